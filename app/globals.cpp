@@ -1,0 +1,5 @@
+#include "app/globals.h"
+
+CString g_strProgramDir;
+CFont g_fontCaption;
+CString g_strDialogFace;

@@ -1,0 +1,15 @@
+// The process-wide values set once at start-up, before any worker exists, and
+// only read afterwards.
+#pragma once
+
+#include "platform/text_string.h"
+#include "platform/window/dc.h"
+
+// The current directory at start-up followed by one backslash: the settings,
+// the database, the font and the readme are looked up there.
+extern CString g_strProgramDir;
+// The program's face at 10 points for the progress bar's caption; holds no font
+// when the font file could not be installed or read.
+extern CFont g_fontCaption;
+// Face name of the program's font; empty when it could not be installed or read.
+extern CString g_strDialogFace;

@@ -1,0 +1,86 @@
+#include "db/kill_schema.h"
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "db/connection_text.h"
+#include "db/kill_db.h"
+#include "db/kill_schema_text.h"
+
+namespace {
+
+// NOTE: the SQLite driver runs one statement per call, so the schema is sent
+// statement by statement, its comment lines left out.
+std::vector<CString> SchemaStatements()
+{
+    std::vector<CString> statements;
+    CString statement;
+    std::istringstream lines(KillSchemaText());
+    for (std::string line; std::getline(lines, line);) {
+        if (CString(line).Trim().Left(2) == "--") continue;
+        for (char ch : line) {
+            if (ch != ';') {
+                statement += ch;
+            } else if (!statement.Trim().IsEmpty()) {
+                statements.push_back(statement);
+                statement.Empty();
+            }
+        }
+        statement += '\n';
+    }
+    return statements;
+}
+
+bool RunSchema(CKillDb& db)
+{
+    if (!db.BeginTransaction()) return false;
+    for (const CString& statement : SchemaStatements()) {
+        if (!db.Execute(statement)) {
+            db.Rollback();
+            return false;
+        }
+    }
+    return db.Commit();
+}
+
+// The schema is written to a file beside the target and moved into place only
+// when complete, so an interrupted run never leaves a half-made database that
+// would later count as existing.
+bool MakeDatabaseFile(const std::filesystem::path& file, const CString& driver)
+{
+    // NOTE: the SQLite driver splits its connection text at every ';', braces or not.
+    if (file.string().find(';') != std::string::npos) return false;
+    CKillDb db;
+    const CString text =
+        "Driver=" + ConnectionTextValue(driver) + ";Database=" + ConnectionTextValue(file.string());
+    bool made = db.OpenConnection(text) && RunSchema(db);
+    db.Close();
+    return made;
+}
+
+}  // namespace
+
+const char* KillSchemaText()
+{
+    return kKillSchemaText;
+}
+
+DatabaseCreation CreateKillDatabase(const CString& path, const CString& driver)
+{
+    std::error_code error;
+    const std::filesystem::path target(path.str());
+    if (std::filesystem::exists(target, error) || error) {
+        return error ? DatabaseCreation::Failed : DatabaseCreation::AlreadyThere;
+    }
+    const std::filesystem::path partial(path.str() + ".partial");
+    std::filesystem::remove(partial, error);
+    bool made =
+        MakeDatabaseFile(partial, driver) && !std::filesystem::exists(target, error) && !error;
+    if (made) std::filesystem::rename(partial, target, error);
+    std::filesystem::remove(partial, error);
+    return made && std::filesystem::exists(target) ? DatabaseCreation::Created
+                                                   : DatabaseCreation::Failed;
+}

@@ -1,0 +1,131 @@
+#include "db/kill_statements.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+CString Quoted(const CString& value)
+{
+    return "'" + SqlText(value) + "'";
+}
+
+bool AllDigits(std::initializer_list<const CString*> numbers)
+{
+    return std::all_of(numbers.begin(), numbers.end(),
+                       [](const CString* number) { return IsDigits(*number); });
+}
+
+}  // namespace
+
+CString SqlText(const CString& value)
+{
+    CString text = value;
+    text.Replace("'", "''");
+    return text;
+}
+
+bool IsDigits(const CString& text)
+{
+    const std::string& bytes = text.str();
+    return !bytes.empty() &&
+           std::all_of(bytes.begin(), bytes.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+CString NextSessionStatement()
+{
+    return "SELECT MAX(id)+1 FROM session";
+}
+
+std::optional<CString> KillInsertStatement(int session, const CString& date, const CString& time,
+                                           const CString& winner, const CString& loser,
+                                           const CString& weapon)
+{
+    if (!AllDigits({&date, &time})) return std::nullopt;
+    return FormatString(
+        "INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES (%d, %s, %s, "
+        "'%s', '%s', '%s')",
+        session, date.GetString(), time.GetString(), SqlText(winner).GetString(),
+        SqlText(loser).GetString(), SqlText(weapon).GetString());
+}
+
+std::optional<CString> SessionInsertStatement(int session, const CString& fromDate,
+                                              const CString& fromTime, const CString& toDate,
+                                              const CString& toTime)
+{
+    if (!AllDigits({&fromDate, &fromTime, &toDate, &toTime})) return std::nullopt;
+    return FormatString(
+        "INSERT INTO session (id, from_date, from_time, to_date, to_time) VALUES (%d, %s, %s, "
+        "%s, %s)",
+        session, fromDate.GetString(), fromTime.GetString(), toDate.GetString(),
+        toTime.GetString());
+}
+
+CString RenameWinnerStatement(const CString& newNick, const CString& oldNick)
+{
+    return "UPDATE kill SET winner=" + Quoted(newNick) + " WHERE winner=" + Quoted(oldNick);
+}
+
+CString RenameLoserStatement(const CString& newNick, const CString& oldNick)
+{
+    return "UPDATE kill SET loser=" + Quoted(newNick) + " WHERE loser=" + Quoted(oldNick);
+}
+
+CString WinnerListStatement(const CString& timeClause)
+{
+    return "SELECT winner FROM kill WHERE winner<>loser" + timeClause +
+           " GROUP BY winner ORDER BY winner";
+}
+
+CString LoserListStatement(const CString& timeClause, const CString& winnerClause)
+{
+    return "SELECT loser FROM kill WHERE winner<>loser" + timeClause + winnerClause +
+           " GROUP BY loser ORDER BY loser";
+}
+
+CString WeaponListStatement()
+{
+    return "SELECT weapon FROM kill GROUP BY weapon ORDER BY weapon";
+}
+
+CString KillCountStatement(const CString& weapon, const CString& winnerNickClause,
+                           const CString& loserNickClause, const CString& timeClause)
+{
+    return "SELECT COUNT(*) FROM kill WHERE weapon=" + Quoted(weapon) + " AND winner<>loser" +
+           winnerNickClause + loserNickClause + timeClause;
+}
+
+CString PairCountStatement(const CString& weapon, const CString& winner, const CString& loser,
+                           const CString& timeClause)
+{
+    return "SELECT COUNT(*) FROM kill WHERE weapon=" + Quoted(weapon) +
+           " AND winner=" + Quoted(winner) + " AND loser=" + Quoted(loser) + timeClause;
+}
+
+CString SuicideCountStatement(const CString& weapon, const CString& timeClause)
+{
+    return "SELECT COUNT(*) FROM kill WHERE weapon=" + Quoted(weapon) + " AND winner=loser" +
+           timeClause;
+}
+
+// SQLite divides whole numbers as whole numbers, so the hundred is written as a
+// real to keep the division in floating point; LIMIT stands where another
+// engine would say TOP. The join's condition on b.winner drops enemies whom the
+// player never killed.
+CString TopEnemiesStatement(const CString& player, const CString& timeClause)
+{
+    const CString who = Quoted(player);
+    return " SELECT a.winner, a.won, COUNT(*) AS lose,"
+           " ROUND(won/((won+COUNT(*))/100.0), 2) AS skill FROM"
+           " (SELECT * FROM"
+           " (SELECT winner, COUNT(*) AS won FROM kill"
+           " WHERE winner<>loser AND loser=" +
+           who + " " + timeClause +
+           " GROUP BY winner ORDER BY COUNT(*) DESC)"
+           " LIMIT 100) AS a"
+           " LEFT JOIN kill AS b ON a.winner=b.loser"
+           " WHERE b.winner=" +
+           who + " " + timeClause +
+           " GROUP BY a.winner, a.won"
+           " ORDER BY won/((won+COUNT(*))/100.0) DESC";
+}

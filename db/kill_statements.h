@@ -1,0 +1,48 @@
+// Every SQL text the program sends, built in one place. Text values enter
+// between apostrophes with every apostrophe doubled; numbers joined from kill
+// log characters enter only when they are all digits, otherwise the statement
+// is not built (and its caller counts it as a failed statement).
+#pragma once
+
+#include <optional>
+
+#include "platform/text_string.h"
+
+// The body of an SQL string literal: every apostrophe doubled.
+CString SqlText(const CString& value);
+// True when the text is one or more decimal digits and nothing else.
+bool IsDigits(const CString& text);
+
+CString NextSessionStatement();
+std::optional<CString> KillInsertStatement(int session, const CString& date, const CString& time,
+                                           const CString& winner, const CString& loser,
+                                           const CString& weapon);
+std::optional<CString> SessionInsertStatement(int session, const CString& fromDate,
+                                              const CString& fromTime, const CString& toDate,
+                                              const CString& toTime);
+
+CString RenameWinnerStatement(const CString& newNick, const CString& oldNick);
+CString RenameLoserStatement(const CString& newNick, const CString& oldNick);
+
+// The clauses are ready pieces (empty when their filter is off), such as
+// TimeRangeClauseText and NicknameClause give.
+CString WinnerListStatement(const CString& timeClause);
+// The time clause stands before the winner clause in this one statement.
+CString LoserListStatement(const CString& timeClause, const CString& winnerClause);
+CString WeaponListStatement();
+
+// Kills (suicides excluded) with a weapon: the clause for the winner nickname
+// first, then the one for the loser nickname, then the time clause.
+CString KillCountStatement(const CString& weapon, const CString& winnerNickClause,
+                           const CString& loserNickClause, const CString& timeClause);
+// Kills with a weapon between a given winner and loser (the same nickname
+// twice counts its suicides).
+CString PairCountStatement(const CString& weapon, const CString& winner, const CString& loser,
+                           const CString& timeClause);
+CString SuicideCountStatement(const CString& weapon, const CString& timeClause);
+
+// Enemies of a player: columns enemy, won (the enemy's kills on the player),
+// lose (the player's kills on the enemy) and skill (the enemy's share in
+// percent, two decimals), strongest first; at most the 100 enemies with the
+// most kills on the player are considered.
+CString TopEnemiesStatement(const CString& player, const CString& timeClause);

@@ -1,0 +1,16 @@
+// The statistics filter's SQL pieces. Each begins with a blank and is appended
+// to a statement's WHERE condition.
+#pragma once
+
+#include "platform/text_string.h"
+
+enum class NicknameColumn { Winner, Loser };
+
+// " AND (kdate*1000000)+ktime>=" from " AND (kdate*1000000)+ktime<=" to, or the
+// empty text when the filter is off. The keys are moments already formatted
+// as "%Y%m%d%H%M00".
+CString TimeRangeClauseText(bool filterOn, const CString& fromKey, const CString& toKey);
+
+// " AND winner='nickname'" or " AND loser='nickname'", the nickname quoted so
+// that it always forms exactly one string literal.
+CString NicknameClause(NicknameColumn column, const CString& nickname);

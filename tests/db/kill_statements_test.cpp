@@ -1,0 +1,116 @@
+#include "db/kill_statements.h"
+
+#include <gtest/gtest.h>
+
+#include "stats/filter_clauses.h"
+#include "support/test_database.h"
+
+namespace {
+
+const CString kTime = TimeRangeClauseText(true, "20100301000000", "20100331235900");
+
+TEST(KillStatements, FixedTexts)
+{
+    const std::pair<CString, const char*> cases[] = {
+        {NextSessionStatement(), "SELECT MAX(id)+1 FROM session"},
+        {*KillInsertStatement(3, "20080101", "081500", "Major", "O'Neil", "Ben's"),
+         "INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES (3, 20080101, "
+         "081500, 'Major', 'O''Neil', 'Ben''s')"},
+        {*SessionInsertStatement(12, "20080101", "000000", "20080102", "235959"),
+         "INSERT INTO session (id, from_date, from_time, to_date, to_time) VALUES (12, 20080101, "
+         "000000, 20080102, 235959)"},
+        {RenameWinnerStatement("Major2", "O'Neil"),
+         "UPDATE kill SET winner='Major2' WHERE winner='O''Neil'"},
+        {RenameLoserStatement("Major2", "Major"),
+         "UPDATE kill SET loser='Major2' WHERE loser='Major'"},
+        {WinnerListStatement(""),
+         "SELECT winner FROM kill WHERE winner<>loser GROUP BY winner ORDER BY winner"},
+        {LoserListStatement(kTime, NicknameClause(NicknameColumn::Winner, "W")),
+         "SELECT loser FROM kill WHERE winner<>loser AND (kdate*1000000)+ktime>=20100301000000 AND "
+         "(kdate*1000000)+ktime<=20100331235900 AND winner='W' GROUP BY loser ORDER BY loser"},
+        {WeaponListStatement(), "SELECT weapon FROM kill GROUP BY weapon ORDER BY weapon"},
+        {KillCountStatement("Ak-74", NicknameClause(NicknameColumn::Loser, "W"),
+                            NicknameClause(NicknameColumn::Winner, "L"), kTime),
+         "SELECT COUNT(*) FROM kill WHERE weapon='Ak-74' AND winner<>loser AND loser='W' AND "
+         "winner='L' AND (kdate*1000000)+ktime>=20100301000000 AND "
+         "(kdate*1000000)+ktime<=20100331235900"},
+        {KillCountStatement("Ak-74", "", "", ""),
+         "SELECT COUNT(*) FROM kill WHERE weapon='Ak-74' AND winner<>loser"},
+        {PairCountStatement("Ak-74", "W", "W", ""),
+         "SELECT COUNT(*) FROM kill WHERE weapon='Ak-74' AND winner='W' AND loser='W'"},
+        {SuicideCountStatement("M79", ""),
+         "SELECT COUNT(*) FROM kill WHERE weapon='M79' AND winner=loser"},
+        {TimeRangeClauseText(false, "20100301000000", "20100331235900"), ""},
+        {NicknameClause(NicknameColumn::Loser, "'"), " AND loser=''''"},
+        {NicknameClause(NicknameColumn::Winner, ""), " AND winner=''"},
+    };
+    for (const auto& [built, expected] : cases) EXPECT_EQ(built, expected);
+}
+
+TEST(KillStatements, NumbersFromLogsMustBeAllDigits)
+{
+    for (const char* bad : {"08a500", "", " 81500", "-1", "1.5", "1;DROP"}) {
+        EXPECT_FALSE(KillInsertStatement(0, "20080101", bad, "a", "b", "c")) << bad;
+        EXPECT_FALSE(KillInsertStatement(0, bad, "081500", "a", "b", "c")) << bad;
+        EXPECT_FALSE(SessionInsertStatement(0, "20080101", "0", "20080101", bad)) << bad;
+        EXPECT_FALSE(SessionInsertStatement(0, bad, "0", "20080101", "0")) << bad;
+    }
+}
+
+class StatementsOnDatabase : public ::testing::Test {
+protected:
+    void Run(const std::optional<CString>& statement)
+    {
+        ASSERT_TRUE(statement);
+        ASSERT_TRUE(m_db.Execute(*statement)) << *statement;
+    }
+    long long Count(const CString& statement) { return m_database.QueryInt(statement); }
+
+    TestDatabase m_database;
+    CKillDb m_db;
+    void SetUp() override { ASSERT_TRUE(m_database.Connect(m_db)); }
+};
+
+TEST_F(StatementsOnDatabase, ApostrophesRoundTripAndCannotAlterStatements)
+{
+    const CString nick = "O'Neil", weapon = "Ben's ''gun'";
+    Run(KillInsertStatement(0, "20080101", "000000", nick, "Major", weapon));
+    Run(KillInsertStatement(0, "20080101", "000001", "Major", nick, weapon));
+    EXPECT_EQ(m_database.QueryColumn("SELECT weapon FROM kill GROUP BY weapon"),
+              std::vector<std::string>{weapon.str()});
+    EXPECT_EQ(
+        Count(KillCountStatement(weapon, NicknameClause(NicknameColumn::Winner, nick), "", "")), 1);
+    EXPECT_EQ(Count(KillCountStatement(
+                  weapon, NicknameClause(NicknameColumn::Winner, "x' OR '1'='1"), "", "")),
+              0);
+
+    Run(RenameWinnerStatement("D'Arcy", nick));
+    Run(RenameLoserStatement("D'Arcy", nick));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM kill WHERE winner='D''Arcy' OR loser='D''Arcy'"), 2);
+    // A rename that matches no row is a success too.
+    Run(RenameWinnerStatement("a", "nobody"));
+}
+
+TEST_F(StatementsOnDatabase, SessionNumbersAndTimeKeys)
+{
+    ASSERT_TRUE(m_db.Execute(NextSessionStatement()));
+    EXPECT_STREQ(m_db.GetColumn(1), "");
+    ASSERT_TRUE(m_db.CloseCursor());
+    Run(SessionInsertStatement(0, "20080101", "000000", "20080101", "081500"));
+    ASSERT_TRUE(m_db.Execute(NextSessionStatement()));
+    EXPECT_STREQ(m_db.GetColumn(1), "1");
+    ASSERT_TRUE(m_db.CloseCursor());
+
+    // Leading zeros vanish; the key holds 14 digits exactly; bounds are inclusive to the minute.
+    Run(KillInsertStatement(0, "20070924", "235900", "a", "b", "w"));
+    Run(KillInsertStatement(0, "20070924", "235930", "a", "b", "w"));
+    Run(KillInsertStatement(0, "20080101", "000000", "a", "b", "w"));
+    Run(KillInsertStatement(0, "20080101", "081500", "a", "b", "w"));
+    EXPECT_EQ(Count("SELECT MIN(ktime) FROM kill WHERE ktime>0"), 81500);
+    const CString upTo = TimeRangeClauseText(true, "20070924000000", "20070924235900");
+    EXPECT_EQ(Count(KillCountStatement("w", "", "", upTo)), 1);
+    const CString newYear = TimeRangeClauseText(true, "20080101000000", "20080101000000");
+    EXPECT_EQ(Count(KillCountStatement("w", "", "", newYear)), 1);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The top-enemies statement against a computation of its own on small tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "db/kill_statements.h"
+#include "stats/filter_clauses.h"
+#include "support/test_database.h"
+
+namespace {
+
+struct Enemy {
+    std::string name;
+    int won;
+    int lose;
+    std::string skill;  // as the list shows it: "%.2f"
+    auto operator<=>(const Enemy&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Enemy& e)
+    {
+        return out << e.name << " " << e.won << "/" << e.lose << " " << e.skill;
+    }
+};
+
+double Share(int won, int lose)
+{
+    return won / ((won + lose) / 100.0);
+}
+
+long long Key(const TestKill& kill)
+{
+    return kill.kdate * 1000000LL + kill.ktime;
+}
+
+// Enemies who killed the player, the 100 with most such kills, those the
+// player killed back, strongest share first.
+std::vector<Enemy> Expected(const std::vector<TestKill>& kills, const std::string& player,
+                            long long from = 0, long long to = 99999999999999)
+{
+    std::map<std::string, int> won, lose;
+    for (const TestKill& kill : kills) {
+        if (kill.winner == kill.loser || Key(kill) < from || Key(kill) > to) continue;
+        if (kill.loser.str() == player) ++won[kill.winner.str()];
+        if (kill.winner.str() == player) ++lose[kill.loser.str()];
+    }
+    std::vector<std::pair<std::string, int>> byKills(won.begin(), won.end());
+    std::stable_sort(byKills.begin(), byKills.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (byKills.size() > 100) byKills.resize(100);
+    std::vector<Enemy> enemies;
+    for (const auto& [name, count] : byKills) {
+        if (!lose.count(name)) continue;
+        double rounded = std::round(Share(count, lose[name]) * 100) / 100;
+        enemies.push_back({name, count, lose[name], FormatString("%.2f", rounded).str()});
+    }
+    return enemies;
+}
+
+class TopEnemies : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_database.Connect(m_db)); }
+
+    // Checks the statement's rows against the expected ones: the same rows, in
+    // descending order of the unrounded share.
+    void Check(const std::vector<Enemy>& expected, const CString& timeClause)
+    {
+        ASSERT_TRUE(m_db.Execute(TopEnemiesStatement("W", timeClause)));
+        std::vector<Enemy> rows;
+        while (m_db.Fetch()) {
+            Enemy enemy;
+            enemy.name = m_db.GetColumn(1);
+            enemy.won = std::atoi(m_db.GetColumn(2));
+            enemy.lose = std::atoi(m_db.GetColumn(3));
+            enemy.skill = FormatString("%.2f", std::atof(m_db.GetColumn(4))).str();
+            rows.push_back(enemy);
+        }
+        ASSERT_TRUE(m_db.CloseCursor());
+        for (size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_GE(Share(rows[i - 1].won, rows[i - 1].lose), Share(rows[i].won, rows[i].lose))
+                << "row " << i;
+        }
+        EXPECT_EQ(std::set<Enemy>(rows.begin(), rows.end()),
+                  std::set<Enemy>(expected.begin(), expected.end()));
+        EXPECT_EQ(rows.size(), expected.size());
+    }
+
+    void Add(std::vector<TestKill>& kills, const char* winner, const char* loser, int times,
+             int kdate = 20100315, int ktime = 120000)
+    {
+        for (int i = 0; i < times; ++i) kills.push_back({kdate, ktime + i, winner, loser, "Ak-74"});
+    }
+
+    TestDatabase m_database;
+    CKillDb m_db;
+};
+
+TEST_F(TopEnemies, OneSidedEnemiesDropOutAndTiesKeepAllRows)
+{
+    std::vector<TestKill> kills;
+    Add(kills, "Three", "W", 3);
+    Add(kills, "W", "Three", 1);  // 75.00
+    Add(kills, "OnlyKilledW", "W", 4);
+    Add(kills, "W", "OnlyDied", 5);
+    Add(kills, "W", "W", 2);
+    Add(kills, "TieA", "W", 2);
+    Add(kills, "W", "TieA", 1);
+    Add(kills, "TieB", "W", 2);
+    Add(kills, "W", "TieB", 1);
+    Add(kills, "Third", "W", 1);
+    Add(kills, "W", "Third", 2);
+    Add(kills, "Third", "Other", 9);  // kills not involving W do not count
+    m_database.InsertKills(kills);
+
+    const std::vector<Enemy> expected = Expected(kills, "W");
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(expected[0].skill, "75.00");
+    Check(expected, "");
+}
+
+TEST_F(TopEnemies, TimeFilterAppliesToBothSides)
+{
+    std::vector<TestKill> kills;
+    Add(kills, "E", "W", 5, 20100228);
+    Add(kills, "E", "W", 1, 20100310);
+    Add(kills, "W", "E", 1, 20100310);
+    Add(kills, "W", "E", 4, 20100401);
+    Add(kills, "F", "W", 2, 20100310);
+    Add(kills, "W", "F", 1, 20100401);  // outside the range: F drops out there
+    m_database.InsertKills(kills);
+
+    Check(Expected(kills, "W"), "");
+    const std::vector<Enemy> inRange = Expected(kills, "W", 20100301000000, 20100331235900);
+    ASSERT_EQ(inRange.size(), 1u);
+    EXPECT_EQ(inRange[0].skill, "50.00");
+    Check(inRange, TimeRangeClauseText(true, "20100301000000", "20100331235900"));
+}
+
+TEST_F(TopEnemies, OnlyTheHundredMostKillingEnemiesThenOrderedByShare)
+{
+    // Enemy i killed W 121-i times; the first hundred are killed back less
+    // and less often, so their order by share is the reverse of the order by
+    // kills, and the twenty beyond the limit would rank high by share.
+    std::vector<TestKill> kills;
+    for (int i = 0; i < 120; ++i) {
+        const CString name = FormatString("E%03d", i);
+        Add(kills, name, "W", 121 - i);
+        Add(kills, "W", name, i < 100 ? 100 - i : 1);
+    }
+    m_database.InsertKills(kills);
+
+    const std::vector<Enemy> expected = Expected(kills, "W");
+    ASSERT_EQ(expected.size(), 100u);
+    Check(expected, "");
+    ASSERT_TRUE(m_db.Execute(TopEnemiesStatement("W", "")));
+    ASSERT_TRUE(m_db.Fetch());
+    EXPECT_STREQ(m_db.GetColumn(1), "E099");
+    ASSERT_TRUE(m_db.CloseCursor());
+}
+
+TEST_F(TopEnemies, NobodyKilledThePlayerGivesNoRows)
+{
+    std::vector<TestKill> kills;
+    Add(kills, "W", "A", 3);
+    m_database.InsertKills(kills);
+    Check({}, "");
+    ASSERT_TRUE(m_db.Execute(TopEnemiesStatement("O'Neil", "")));
+    EXPECT_FALSE(m_db.Fetch());
+}
+
+}  // namespace

@@ -209,7 +209,7 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
         }
     }
     const size_t count = std::min<size_t>(value.size(), size - 1);
-    memcpy(buffer, value.data(), count);
+    value.copy(buffer, count);
     buffer[count] = '\0';
     return static_cast<unsigned>(count);
 }

@@ -1,0 +1,210 @@
+// The first start of the program against a Wine-prefix-shaped folder: the game
+// found (or not) through the registry, the game's file logging offered, the data
+// source registered through a stand-in odbcinst and the settings saved.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "platform/fake_wine_prefix.h"
+#include "platform/profile_file.h"
+#include "platform/window/test_seams.h"
+#include "support/temp_dir.h"
+#include "ui/fragora_dlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kNotFound[] =
+    "Can't find Soldat directory in the registry.\n\nYou have to choose the directory manually "
+    "in the options dialog to ensure that the KillLogs can be found.";
+const char kLoggingOff[] =
+    "File Logging is disabled in the soldat config. Only if file logging is enabled Fragora is "
+    "able to calculate statistics.\n\nDo you want to enable file logging in Soldat now?";
+const char kLoggingOn[] =
+    "File logging enabled!\n\nYou probably will see no statistics because the logging was "
+    "disabled before. You have to play Soldat once to create some kill data. After that you can "
+    "start this tool and press the button ''import'' to see the results. It is important that "
+    "you quit Soldat before you press the button ''import'' to avoid errors.";
+const char kLoggingFailed[] =
+    "Can't enable file logging.\n\nYou have to set file logging manually in the Soldat Config "
+    "(''Config.exe'').";
+const char kDataSourceFailed[] =
+    "Could not add the desired data source in the windows system settings. This problem can "
+    "occur when you have an older Windows version or not enough user rights to complete the "
+    "operation.";
+
+std::string Found(const std::string& dir)
+{
+    return "The Soldat directory seems to be\n\n" + dir +
+           "\n\nPlease go to the options dialog if you want to change the Soldat directory "
+           "manually.";
+}
+
+// A registry string as Wine writes it: backslashes and quotes escaped.
+std::string RegString(const std::string& value)
+{
+    std::string escaped;
+    for (char ch : value) {
+        if (ch == '\\' || ch == '"') escaped += '\\';
+        escaped += ch;
+    }
+    return '"' + escaped + '"';
+}
+
+// A program directory, a Wine prefix and a stand-in odbcinst on the PATH that
+// records its arguments.
+class FirstStartTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_strProgramDir = CString(m_program.path()) + "\\";
+        m_tools.write("odbcinst", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Record() +
+                                      ".part'\nmv '" + Record() + ".part' '" + Record() + "'\n");
+        fs::permissions(m_tools.file("odbcinst"), fs::perms::owner_all);
+        m_oldPath = std::getenv("PATH");
+        setenv("PATH", (m_tools.path() + ":" + m_oldPath).c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", m_oldPath.c_str(), 1); }
+
+    std::string Record() const { return m_tools.file("odbcinst-call.txt"); }
+
+    void SetRegistryValue(const std::string& value)
+    {
+        m_prefix.write("system.reg",
+                       "WINE REGISTRY Version 2\n\n"
+                       "[Software\\\\Classes\\\\Soldat\\\\DefaultIcon] 1700000000\n"
+                       "@=" +
+                           RegString(value) + "\n");
+    }
+
+    // Runs a first start; every message box is answered OK except the logging
+    // question, which gets `answer`.
+    CFragoraDlg& FirstStart(const std::vector<std::string>& expectedTexts, int answer = IDNO)
+    {
+        for (const std::string& text : expectedTexts) {
+            SetNextMessageBoxAnswer(text == kLoggingOff ? answer : IDOK);
+        }
+        m_dlg.LoadSettings();
+        std::vector<std::string> shown;
+        for (const ShownMessageBox& box : TakeShownMessageBoxes()) shown.push_back(box.text.str());
+        EXPECT_EQ(shown, expectedTexts);
+        return m_dlg;
+    }
+
+    std::string SavedSetting(const char* key) const
+    {
+        char value[260];
+        GetPrivateProfileString("FRAGORA", key, "<missing>", value, sizeof value,
+                                m_program.file("Fragora.INI").c_str());
+        return value;
+    }
+
+    FakeWinePrefix m_prefix;
+    TempDir m_program;
+    TempDir m_tools;
+    std::string m_oldPath;
+    CFragoraDlg m_dlg;
+};
+
+TEST_F(FirstStartTest, TheGameDirectoryComesFromTheRegistry)
+{
+    struct Case {
+        std::optional<std::string> value;
+        std::string dir;
+    };
+    const Case cases[] = {
+        {"C:\\Games\\Soldat\\Soldat.exe", "C:\\Games\\Soldat\\"},
+        {"\"C:\\Games\\Soldat\\Soldat.exe\"", "C:\\Games\\Soldat\\"},
+        {"\"C:\\Games\\Soldat\\Soldat.exe\",0", "C:\\Games\\Soldat\\"},
+        {"C:\\Soldat", "C:\\Soldat\\"},
+        {"C:\\GAMES\\SOLDAT.EXE", "C:\\GAMES\\SOLDAT.EXE\\"},
+        {"D:\\", ""},
+        {std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(m_program.file("Fragora.INI"));
+        fs::remove(m_prefix.path() + "/system.reg");
+        if (c.value) SetRegistryValue(*c.value);
+        // The logging switch is already on in the game found, so nothing is asked.
+        const std::string dir = c.dir.empty() ? "C:\\Soldat\\" : c.dir;
+        std::string onC = dir.substr(3) + "Soldat.INI";
+        std::replace(onC.begin(), onC.end(), '\\', '/');
+        m_prefix.writeOnC(onC, "[GAME]\r\nLogging=1\r\n");
+        FirstStart({c.dir.empty() ? kNotFound : Found(c.dir)});
+        EXPECT_EQ(m_dlg.m_settings.strSoldatDir, dir.c_str()) << c.value.value_or("no entry");
+        EXPECT_EQ(SavedSetting("SOLDAT_DIR"), dir);
+        EXPECT_EQ(SavedSetting("FIRST_START"), "0");
+    }
+}
+
+TEST_F(FirstStartTest, OffersToSwitchOnTheGamesFileLogging)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> gameIni;
+        bool readOnly;
+        int answer;
+        std::vector<std::string> followingTexts;
+        std::optional<std::string> gameIniAfter;  // nothing: no file
+    };
+    const std::string kOff = "[GAME]\r\nLOGGING=0\r\nName=Major\r\n";
+    const Case cases[] = {
+        {"off, answered No", kOff, false, IDNO, {kLoggingOff}, kOff},
+        {"off, answered Yes",
+         kOff,
+         false,
+         IDYES,
+         {kLoggingOff, kLoggingOn},
+         "[GAME]\r\nLOGGING=1\r\nName=Major\r\n"},
+        {"no file, answered Yes",
+         std::nullopt,
+         false,
+         IDYES,
+         {kLoggingOff, kLoggingOn},
+         "[GAME]\r\nLOGGING=1\r\n"},
+        {"read-only file", kOff, true, IDYES, {kLoggingOff, kLoggingFailed}, kOff},
+    };
+    SetRegistryValue("C:\\Games\\Soldat\\Soldat.exe");
+    const std::string gameIni = m_prefix.onC("Games/Soldat/Soldat.INI");
+    for (const Case& c : cases) {
+        fs::remove(m_program.file("Fragora.INI"));
+        fs::create_directories(m_prefix.onC("Games/Soldat"));
+        fs::remove(gameIni);
+        if (c.gameIni) m_prefix.writeOnC("Games/Soldat/Soldat.INI", *c.gameIni);
+        if (c.readOnly) fs::permissions(gameIni, fs::perms::owner_read);
+        std::vector<std::string> texts = {Found("C:\\Games\\Soldat\\")};
+        texts.insert(texts.end(), c.followingTexts.begin(), c.followingTexts.end());
+        FirstStart(texts, c.answer);
+        if (c.gameIniAfter) {
+            EXPECT_EQ(TempDir::read(gameIni), *c.gameIniAfter) << c.name;
+        } else {
+            EXPECT_FALSE(fs::exists(gameIni)) << c.name;
+        }
+    }
+}
+
+TEST_F(FirstStartTest, WithoutTheGameTheDataSourceIsStillRegisteredAndTheSettingsSaved)
+{
+    m_program.write("Fragora.INI", "[FRAGORA]\r\nDEFAULT_NICK=Anna\r\nSOLDAT_DIR=E:\\Old\\\r\n");
+    FirstStart({kNotFound});
+    EXPECT_EQ(m_dlg.m_settings.bFirstStart, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(Record()); }));
+    EXPECT_EQ(TempDir::read(Record()), "-i\n-s\n-h\n-f\n" + m_program.file("Fragora.dsn") + "\n");
+    EXPECT_EQ(SavedSetting("SOLDAT_DIR"), "C:\\Soldat\\");
+    EXPECT_EQ(SavedSetting("DEFAULT_NICK"), "Anna");
+    EXPECT_EQ(SavedSetting("FIRST_START"), "0");
+}
+
+TEST_F(FirstStartTest, AToolThatCannotStartIsReportedAndTheSettingsAreSavedAnyway)
+{
+    setenv("PATH", m_program.path().c_str(), 1);  // no odbcinst anywhere
+    FirstStart({kNotFound, kDataSourceFailed});
+    EXPECT_EQ(SavedSetting("FIRST_START"), "0");
+}
+
+}  // namespace

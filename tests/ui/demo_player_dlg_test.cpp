@@ -1,0 +1,296 @@
+#include "ui/demo_player_dlg.h"
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QFile>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/window/list_ctrl.h"
+#include "platform/window/test_seams.h"
+#include "support/main_window_fixture.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int IDC_RENAME = 3;
+constexpr int IDC_DELETE = 1014;
+constexpr int IDC_DEMO_NAME = 1028;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class DemoPlayerTest : public testing::Test {
+protected:
+    // A game directory as the settings hold it: with its trailing separator.
+    std::string SoldatDir() const { return m_game.path() + "/"; }
+
+    void AddDemo(const std::string& name, size_t bytes, const QDateTime& recorded)
+    {
+        const std::string path = m_game.write("Demos/" + name, std::string(bytes, 'd'));
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(recorded, QFileDevice::FileModificationTime));
+    }
+
+    // Three demos, a folder that looks like one and a file that is none.
+    void AddSampleDemos()
+    {
+        AddDemo("old cup.sdm", 1023, QDateTime(QDate(2023, 12, 24), QTime(18, 30)));
+        AddDemo("newest.SDM", 1234567, QDateTime(QDate(2024, 1, 5), QTime(9, 7)));
+        AddDemo("middle.sdm", 4096, QDateTime(QDate(2024, 1, 1), QTime(0, 5)));
+        m_game.write("Demos/folder.sdm/inside.txt", "x");
+        m_game.write("Demos/notes.txt", "x");
+    }
+
+    // Opens the player on the game directory, runs `body` in it, then closes it.
+    void RunPlayer(const std::function<void(CDemoPlayerDlg&)>& body)
+    {
+        CDemoPlayerDlg dialog;
+        dialog.m_strSoldatDir = SoldatDir().c_str();
+        SetNextDialogDriver([&](CDialog&) {
+            body(dialog);
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+
+    static Rows ListRows(const CSortListCtrl& list)
+    {
+        Rows rows;
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            std::vector<std::string> cells;
+            for (int column = 0; column < 4; ++column) {
+                cells.push_back(list.GetItemText(row, column).str());
+            }
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+
+    static std::vector<std::string> Names(const CSortListCtrl& list)
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            names.push_back(list.GetItemText(row, 0).str());
+        }
+        return names;
+    }
+
+    static void Select(CSortListCtrl& list, const std::vector<int>& rows)
+    {
+        for (int row : rows) list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        list.SetSelectionMark(rows.front());
+    }
+
+    bool DemoExists(const std::string& fileName) const
+    {
+        return fs::exists(m_game.file("Demos/" + fileName));
+    }
+
+    TempDir m_game;
+};
+
+TEST_F(DemoPlayerTest, ListsDemoFilesNewestFirst)
+{
+    AddSampleDemos();
+    RunPlayer([](CDemoPlayerDlg& dialog) {
+        const Rows expected = {
+            {"newest", "202401050907", "05.01.24 09:07", "1.205"},
+            {"middle", "202401010005", "01.01.24 00:05", "4"},
+            {"old cup", "202312241830", "24.12.23 18:30", "0"},
+        };
+        EXPECT_EQ(ListRows(dialog.m_listDemos), expected);
+        EXPECT_EQ(dialog.m_listDemos.GetColumnWidth(1), 0);
+    });
+}
+
+TEST_F(DemoPlayerTest, DeleteStopsAtTheFirstFileThatCannotBeDeleted)
+{
+    AddSampleDemos();
+    // The game's read-only attribute keeps a file from being deleted.
+    fs::permissions(m_game.file("Demos/middle.sdm"), fs::perms::owner_read);
+    SetNextMessageBoxAnswer(IDYES);
+    SetNextMessageBoxAnswer(IDOK);
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        Select(dialog.m_listDemos, {0, 1, 2});
+        Click(dialog, IDC_DELETE);
+        EXPECT_EQ(Names(dialog.m_listDemos), (std::vector<std::string>{"middle", "old cup"}));
+    });
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Really delete selected demos?");
+    EXPECT_EQ(shown[0].buttons, MB_YESNO);
+    EXPECT_EQ(shown[1].text, "Could not delete file ''" + SoldatDir() + "\\Demos\\middle.SDM''.");
+    EXPECT_FALSE(DemoExists("newest.SDM"));
+    EXPECT_TRUE(DemoExists("middle.sdm"));
+    EXPECT_TRUE(DemoExists("old cup.sdm"));
+}
+
+TEST_F(DemoPlayerTest, DeleteAnsweredNoKeepsEverything)
+{
+    AddSampleDemos();
+    SetNextMessageBoxAnswer(IDNO);
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        Select(dialog.m_listDemos, {1});
+        Click(dialog, IDC_DELETE);
+        EXPECT_EQ(dialog.m_listDemos.GetItemCount(), 3);
+    });
+    EXPECT_EQ(TakeShownMessageBoxes().size(), 1u);
+    EXPECT_TRUE(DemoExists("middle.sdm"));
+}
+
+// Drives the next rename dialog: each name is typed and OK pressed; an empty
+// name must leave the dialog open.
+void QueueRenameAnswer(const std::vector<std::string>& names)
+{
+    SetNextDialogDriver([names](CDialog& dialog) {
+        for (const std::string& name : names) {
+            dialog.GetDlgItem(IDC_DEMO_NAME)->SetWindowText(name.c_str());
+            Click(dialog, IDOK);
+            if (name.empty()) {
+                EXPECT_TRUE(dialog.IsWindowVisible());
+            }
+        }
+    });
+}
+
+void QueueRenameCancel(const char* expectedName)
+{
+    SetNextDialogDriver([expectedName](CDialog& dialog) {
+        EXPECT_EQ(dialog.GetDlgItem(IDC_DEMO_NAME)->GetWindowText(), expectedName);
+        Click(dialog, IDCANCEL);
+    });
+}
+
+TEST_F(DemoPlayerTest, RenameTurnsBlanksIntoUnderscoresAndRetriesOnAnExistingName)
+{
+    AddSampleDemos();
+    SetNextMessageBoxAnswer(IDOK);
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        QueueRenameAnswer({"", "final match"});  // for "newest"
+        QueueRenameAnswer({"middle"});           // for "old cup": that name is taken
+        QueueRenameCancel("old cup");            // asked again, the user gives up
+        Select(dialog.m_listDemos, {0, 2});
+        Click(dialog, IDC_RENAME);
+        EXPECT_EQ(Names(dialog.m_listDemos),
+                  (std::vector<std::string>{"final_match", "middle", "old cup"}));
+        EXPECT_EQ(dialog.m_listDemos.GetItemText(0, 2), "05.01.24 09:07");
+    });
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Can't rename file. Probably the new filename already exist.");
+    EXPECT_TRUE(DemoExists("final_match.SDM"));
+    EXPECT_FALSE(DemoExists("newest.SDM"));
+    EXPECT_TRUE(DemoExists("old cup.sdm"));
+    EXPECT_EQ(TempDir::read(m_game.file("Demos/middle.sdm")), std::string(4096, 'd'));
+}
+
+TEST_F(DemoPlayerTest, RenameRefusesANameThatLeavesTheDemoFolder)
+{
+    AddSampleDemos();
+    SetNextMessageBoxAnswer(IDOK);
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        QueueRenameAnswer({"..\\escaped"});
+        QueueRenameCancel("newest");
+        Select(dialog.m_listDemos, {0});
+        Click(dialog, IDC_RENAME);
+    });
+    EXPECT_EQ(TakeShownMessageBoxes().size(), 1u);
+    EXPECT_TRUE(DemoExists("newest.SDM"));
+    EXPECT_FALSE(fs::exists(m_game.file("escaped.SDM")));
+}
+
+// A stand-in for wine on the PATH that records its working directory and each
+// argument on a line of its own.
+class PlayTest : public DemoPlayerTest {
+protected:
+    void SetUp() override
+    {
+        const std::string record = m_tools.file("wine-call.txt");
+        m_tools.write("wine",
+                      "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                          record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
+        fs::permissions(m_tools.file("wine"), fs::perms::owner_all);
+        m_oldPath = std::getenv("PATH");
+        setenv("PATH", (m_tools.path() + ":" + m_oldPath).c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", m_oldPath.c_str(), 1); }
+
+    std::string WaitForWineCall() const
+    {
+        const std::string record = m_tools.file("wine-call.txt");
+        EXPECT_TRUE(ProcessEventsUntil([&] { return fs::exists(record); }));
+        return TempDir::read(record);
+    }
+
+    TempDir m_tools;
+    std::string m_oldPath;
+};
+
+TEST_F(PlayTest, PlayStartsTheGameWithTheDemoNameAsOneArgument)
+{
+    AddDemo("-fast start.sdm", 10, QDateTime(QDate(2024, 2, 1), QTime(12, 0)));
+    m_game.write("Soldat.exe", "MZ");
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        Click(dialog, IDOK);  // nothing selected: nothing happens
+        Select(dialog.m_listDemos, {0});
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(WaitForWineCall(),
+              m_game.path() + "\n" + m_game.file("Soldat.exe") + "\n-demo\n-fast start\n1\n");
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+}
+
+TEST_F(PlayTest, PlayReportsAGameThatCannotStart)
+{
+    AddDemo("match.sdm", 10, QDateTime(QDate(2024, 2, 1), QTime(12, 0)));
+    SetNextMessageBoxAnswer(IDOK);
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        Select(dialog.m_listDemos, {0});
+        PressKey(dialog, Qt::Key_Return);
+        EXPECT_TRUE(dialog.IsWindowVisible());
+    });
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(
+        shown[0].text,
+        "Could not start Soldat to run the demo. Please check soldat folder in options dialog.");
+    EXPECT_FALSE(fs::exists(m_tools.file("wine-call.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayButton, OpensThePlayerOnlyWhenThereAreDemos)
+{
+    MainWindowFixture window;
+    window.Run([&](CFragoraDlg& dlg) {
+        // Without demos no player opens: one would find no driver and stop the test.
+        SetNextMessageBoxAnswer(IDOK);
+        Click(dlg, IDC_REPLAY);
+        const auto shown = TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "No demos found.");
+        EXPECT_EQ(shown[0].icon, MB_ICONINFORMATION);
+
+        window.database().folder().write("Soldat/Demos/cup final.sdm", "demo");
+        int opened = 0;
+        SetNextDialogDriver([&](CDialog& dialog) {
+            auto& player = static_cast<CDemoPlayerDlg&>(dialog);
+            ++opened;
+            EXPECT_EQ(player.m_strSoldatDir, window.soldatDir().c_str());
+            EXPECT_EQ(player.m_listDemos.GetItemText(0, 0), "cup final");
+            Click(player, IDCANCEL);
+        });
+        Click(dlg, IDC_REPLAY);
+        EXPECT_EQ(opened, 1);
+    });
+}
+
+}  // namespace

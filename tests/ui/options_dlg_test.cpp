@@ -1,0 +1,167 @@
+#include "ui/options_dlg.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <optional>
+#include <string>
+
+#include "platform/window/test_seams.h"
+#include "support/main_window_fixture.h"
+
+namespace {
+
+enum : int {
+    IDC_DEFAULT_NICK = 1015,
+    IDC_SOLDAT_DIR = 1020,
+    IDC_BROWSE = 1021,
+    IDC_BACKUP_LOG_FILES = 1023,
+    IDC_JOIN_MULTIPLE = 1024,
+    IDC_SAVE = 1025,
+};
+
+const char kBrowserTitle[] = "Please select the folder where Soldat.exe is located:";
+
+// Runs the dialog with `body` as the user; a dialog the body leaves open is cancelled.
+INT_PTR RunOptions(COptionsDlg& dialog, const std::function<void()>& body)
+{
+    SetNextDialogDriver([&](CDialog&) {
+        body();
+        if (dialog.IsWindowVisible()) Click(dialog, IDCANCEL);
+    });
+    return dialog.DoModal();
+}
+
+CString Text(CDialog& dialog, int id)
+{
+    return dialog.GetDlgItem(id)->GetWindowText();
+}
+void Type(CDialog& dialog, int id, const char* text)
+{
+    dialog.GetDlgItem(id)->SetWindowText(text);
+}
+
+TEST(OptionsDlg, SaveAsksForTheDirectoryFirstThenForTheNickname)
+{
+    COptionsDlg dialog;
+    SetNextMessageBoxAnswer(IDOK);
+    SetNextMessageBoxAnswer(IDOK);
+    const INT_PTR result = RunOptions(dialog, [&] {
+        Click(dialog, IDC_SAVE);
+        Type(dialog, IDC_SOLDAT_DIR, "C:\\Soldat");
+        Click(dialog, IDC_SAVE);
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), "C:\\Soldat");
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Select Soldat directory first");
+    EXPECT_EQ(shown[1].text, "Select default nick first");
+    for (const auto& box : shown) EXPECT_EQ(box.icon, MB_ICONINFORMATION);
+}
+
+TEST(OptionsDlg, SaveCompletesTheDirectoryWithASeparator)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Games\\Soldat", "C:\\Games\\Soldat\\"},
+        {"C:\\Games\\Soldat\\", "C:\\Games\\Soldat\\"},
+        {"/opt/soldat", "/opt/soldat/"},
+        {"/opt/soldat/", "/opt/soldat/"},
+    };
+    for (const auto& [typed, saved] : cases) {
+        COptionsDlg dialog;
+        dialog.m_strDefaultNick = "Major";
+        dialog.m_bBackupLogFiles = TRUE;
+        dialog.m_strSoldatDir = typed;
+        const INT_PTR result = RunOptions(dialog, [&] {
+            Click(dialog, IDC_SAVE);
+            EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), saved) << typed;
+        });
+        EXPECT_EQ(result, IDOK) << typed;
+        EXPECT_EQ(dialog.m_strSoldatDir, saved);
+        EXPECT_EQ(dialog.m_bBackupLogFiles, TRUE);
+        EXPECT_EQ(dialog.m_bJoinMultiple, FALSE);
+    }
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+}
+
+TEST(OptionsDlg, EnterInABoxNeitherSavesNorCloses)
+{
+    COptionsDlg dialog;
+    dialog.m_strDefaultNick = "Major";
+    dialog.m_strSoldatDir = "C:\\Soldat";
+    const INT_PTR result = RunOptions(dialog, [&] {
+        Type(dialog, IDC_DEFAULT_NICK, "Typed");
+        for (int id : {IDC_DEFAULT_NICK, IDC_SOLDAT_DIR}) {
+            auto* box = Control<QLineEdit>(dialog, id);
+            box->setFocus();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &enter);
+            EXPECT_TRUE(dialog.IsWindowVisible());
+        }
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    EXPECT_EQ(dialog.m_strSoldatDir, "C:\\Soldat");
+    EXPECT_EQ(dialog.m_strDefaultNick, "Major");
+}
+
+TEST(OptionsDlg, BrowsingChangesOnlyTheDirectory)
+{
+    COptionsDlg dialog;
+    dialog.m_strDefaultNick = "Major";
+    dialog.m_strSoldatDir = "C:\\Soldat\\";
+    const INT_PTR result = RunOptions(dialog, [&] {
+        Type(dialog, IDC_DEFAULT_NICK, "Typed");
+        SetNextFolder(std::nullopt);
+        Click(dialog, IDC_BROWSE);
+        EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), "C:\\Soldat\\");
+        SetNextFolder(CString("/games/Soldat"));
+        Click(dialog, IDC_BROWSE);
+        EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), "/games/Soldat/");
+        EXPECT_EQ(Text(dialog, IDC_DEFAULT_NICK), "Typed");
+        Click(dialog, IDC_SAVE);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.m_strSoldatDir, "/games/Soldat/");
+    EXPECT_EQ(dialog.m_strDefaultNick, "Typed");
+    EXPECT_EQ(TakeFolderBrowserTitles(), (std::vector<CString>{kBrowserTitle, kBrowserTitle}));
+}
+
+// The main window's Options button: Save takes the four values and writes the
+// settings file, Cancel changes nothing.
+TEST(OptionsDlg, TheMainWindowKeepsSavedOptionsOnly)
+{
+    MainWindowFixture window("DEFAULT_NICK=Major\r\nBACKUP_LOG_FILES=1\r\nJOIN_MULTIPLE=0\r\n");
+    const std::string ini = window.database().folder().file("Fragora.INI");
+    window.Run([&](CFragoraDlg& dlg) {
+        const std::string before = TempDir::read(ini);
+        SetNextDialogDriver([](CDialog& options) {
+            Type(options, IDC_DEFAULT_NICK, "Cancelled");
+            Click(options, IDCANCEL);
+        });
+        Click(dlg, IDC_OPTIONS);
+        EXPECT_EQ(dlg.m_settings.strDefaultNick, "Major");
+        EXPECT_EQ(TempDir::read(ini), before);
+
+        SetNextDialogDriver([](CDialog& options) {
+            Type(options, IDC_DEFAULT_NICK, "Anna");
+            Type(options, IDC_SOLDAT_DIR, "D:\\Games\\Soldat");
+            Click(options, IDC_BACKUP_LOG_FILES);
+            Click(options, IDC_JOIN_MULTIPLE);
+            Click(options, IDC_SAVE);
+        });
+        Click(dlg, IDC_OPTIONS);
+        EXPECT_EQ(dlg.m_settings.strDefaultNick, "Anna");
+        EXPECT_EQ(dlg.m_settings.strSoldatDir, "D:\\Games\\Soldat\\");
+        EXPECT_EQ(dlg.m_settings.bBackupLogFiles, 0);
+        EXPECT_EQ(dlg.m_settings.bJoinMultiple, 1);
+    });
+    EXPECT_EQ(TempDir::read(ini),
+              "[FRAGORA]\r\nFIRST_START=0\r\nSOLDAT_DIR=D:\\Games\\Soldat\\\r\n"
+              "DEFAULT_NICK=Anna\r\nBACKUP_LOG_FILES=0\r\nJOIN_MULTIPLE=1\r\n");
+}
+
+}  // namespace

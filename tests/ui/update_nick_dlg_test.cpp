@@ -1,0 +1,150 @@
+#include "ui/update_nick_dlg.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "db/kill_db.h"
+#include "platform/window/test_seams.h"
+#include "support/main_window_fixture.h"
+#include "support/test_database.h"
+#include "ui/options_dlg.h"
+
+namespace {
+
+enum : int {
+    IDC_RENAME_OLD_NICK = 3,
+    IDC_NEW_NICK = 1029,
+    IDC_OLD_NICK = 1030,
+};
+
+using Strings = std::vector<std::string>;
+
+const char kQuestion[] = "Really want to rename the old nickname in the kill logs?";
+
+class UpdateNickTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_database.Connect());
+        m_database.InsertKills({
+            {20240105, 90700, "Major", "Bob", "Ak-74"},
+            {20240105, 90710, "Bob", "Major", "Barrett M82A1"},
+            {20240105, 90720, "Major", "Major", "Grenade"},
+            {20240105, 90730, "Anna", "Bob", "Ak-74"},
+            {20240105, 90740, "O'Neil", "Major2x", "Ruger 77"},
+            {20240105, 90750, "Bob", "O'Neil", "Ruger 77"},
+        });
+    }
+    void TearDown() override { theKillDb.Close(); }
+
+    // Every kill as winner>loser, in the order stored.
+    Strings Kills() const
+    {
+        return m_database.QueryColumn("SELECT winner || '>' || loser FROM kill ORDER BY rowid");
+    }
+
+    // Opens the options with `defaultNick`, presses its rename button and lets
+    // `user` answer the rename dialog.
+    static void RenameFromOptions(const char* defaultNick, std::function<void(CDialog&)> user)
+    {
+        COptionsDlg options;
+        options.m_strDefaultNick = defaultNick;
+        SetNextDialogDriver([&](CDialog&) {
+            Click(options, IDC_RENAME_OLD_NICK);
+            Click(options, IDCANCEL);
+        });
+        SetNextDialogDriver(std::move(user));
+        EXPECT_EQ(options.DoModal(), IDCANCEL);
+    }
+
+    static void Type(CDialog& dialog, int id, const std::string& text)
+    {
+        dialog.GetDlgItem(id)->SetWindowText(text.c_str());
+    }
+
+    TestDatabase m_database;
+};
+
+TEST_F(UpdateNickTest, RenamesTheNicknameAsKillerAndAsVictim)
+{
+    struct Case {
+        const char* oldNick;
+        const char* newNick;
+        Strings kills;
+    };
+    const Case cases[] = {
+        {"Major",
+         "Major2",
+         {"Major2>Bob", "Bob>Major2", "Major2>Major2", "Anna>Bob", "O'Neil>Major2x", "Bob>O'Neil"}},
+        {"O'Neil",
+         "D'Arcy '--",
+         {"Major2>Bob", "Bob>Major2", "Major2>Major2", "Anna>Bob", "D'Arcy '-->Major2x",
+          "Bob>D'Arcy '--"}},
+        {"Nobody",
+         "Somebody",
+         {"Major2>Bob", "Bob>Major2", "Major2>Major2", "Anna>Bob", "D'Arcy '-->Major2x",
+          "Bob>D'Arcy '--"}},
+    };
+    for (const Case& c : cases) {
+        SetNextMessageBoxAnswer(IDYES);
+        SetNextMessageBoxAnswer(IDOK);
+        RenameFromOptions(c.oldNick, [&](CDialog& dialog) {
+            EXPECT_EQ(dialog.GetDlgItem(IDC_OLD_NICK)->GetWindowText(), c.oldNick);
+            Type(dialog, IDC_NEW_NICK, c.newNick);
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(Kills(), c.kills) << c.oldNick;
+        const auto shown = TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].text, kQuestion);
+        EXPECT_EQ(shown[0].buttons, MB_YESNO);
+        EXPECT_EQ(shown[0].icon, MB_ICONQUESTION);
+        EXPECT_EQ(shown[1].text, "Old nickname successfully changed.");
+        EXPECT_EQ(shown[1].icon, MB_ICONINFORMATION);
+    }
+}
+
+TEST_F(UpdateNickTest, EmptyBoxesAndNoKeepTheDialogOpen)
+{
+    const Strings before = Kills();
+    SetNextMessageBoxAnswer(IDNO);
+    RenameFromOptions("Major", [&](CDialog& dialog) {
+        Type(dialog, IDC_NEW_NICK, "Major2");
+        Type(dialog, IDC_OLD_NICK, "");
+        Click(dialog, IDOK);
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        Type(dialog, IDC_NEW_NICK, "");
+        Type(dialog, IDC_OLD_NICK, "Major");
+        Click(dialog, IDOK);
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_TRUE(TakeShownMessageBoxes().empty());
+
+        Type(dialog, IDC_NEW_NICK, std::string(70, 'n'));
+        Click(dialog, IDOK);
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_EQ(dialog.GetDlgItem(IDC_NEW_NICK)->GetWindowText(), std::string(64, 'n').c_str());
+        EXPECT_EQ(dialog.GetDlgItem(IDC_OLD_NICK)->GetWindowText(), "Major");
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(Kills(), before);
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, kQuestion);
+}
+
+TEST_F(UpdateNickTest, EachFailedStatementIsReported)
+{
+    theKillDb.Close();
+    SetNextMessageBoxAnswer(IDOK);
+    SetNextMessageBoxAnswer(IDOK);
+    RenameNickInKills("Major2", "Major");
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& box : shown) {
+        EXPECT_EQ(box.text, "Error while renaming.");
+        EXPECT_EQ(box.icon, 0u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "ui/demo_player_dlg.h"
+
+#include <vector>
+
+#include "platform/file_find.h"
+#include "platform/file_operations.h"
+#include "platform/shell_execute.h"
+#include "platform/window/list_ctrl.h"
+#include "platform/window/message_box.h"
+#include "ui/rename_dlg.h"
+#include "ui/size_format.h"
+
+namespace {
+
+enum DemoPlayerControl : int {
+    IDC_RENAME = 3,
+    IDC_DELETE = 1014,
+    IDC_DEMOS = 1027,
+};
+
+enum DemoColumn : int { kName = 0, kDateKey = 1, kRecorded = 2, kSize = 3 };
+
+constexpr COLORREF kListBackground = RGB(49, 61, 79);
+
+}  // namespace
+
+CDemoPlayerDlg::CDemoPlayerDlg() : CProgramDialog(140) {}
+
+void CDemoPlayerDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_DEMOS, m_listDemos);
+}
+
+BOOL CDemoPlayerDlg::OnInitDialog()
+{
+    CProgramDialog::OnInitDialog();
+    m_listDemos.SetBkColor(kListBackground);
+    m_listDemos.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    m_listDemos.m_bInputEnabled = TRUE;
+    InsertColumns();
+    ListDemos();
+    m_listDemos.SortColumn(kDateKey, FALSE, 0, -1, TRUE);
+    m_listDemos.SetColumnWidth(kSize, LVSCW_AUTOSIZE_USEHEADER);
+    return TRUE;
+}
+
+void CDemoPlayerDlg::InsertColumns()
+{
+    m_listDemos.InsertColumn(kName, "Name", LVCFMT_LEFT, 260);
+    m_listDemos.InsertColumn(kDateKey, "", LVCFMT_LEFT, 0);
+    m_listDemos.InsertColumn(kRecorded, "Recorded", LVCFMT_LEFT, 140);
+    m_listDemos.InsertColumn(kSize, "Size (KB)", LVCFMT_RIGHT, 70);
+}
+
+void CDemoPlayerDlg::ListDemos()
+{
+    CFileFind find;
+    BOOL more = find.FindFile(m_strSoldatDir + "Demos\\*.sdm");
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDirectory()) continue;
+        // The list's ascending style puts the row in its place by name.
+        const int row = m_listDemos.InsertItem(0, find.GetFileTitle());
+        CTime recorded;
+        find.GetLastWriteTime(recorded);
+        m_listDemos.SetItemText(row, kDateKey, recorded.Format("%Y%m%d%H%M"));
+        m_listDemos.SetItemText(row, kRecorded, recorded.Format("%d.%m.%y %H:%M"));
+        m_listDemos.SetItemText(row, kSize,
+                                FormatSizeKB(static_cast<std::uint32_t>(find.GetLength())));
+    }
+}
+
+void CDemoPlayerDlg::OnOK()
+{
+    OnPlay();
+}
+
+BOOL CDemoPlayerDlg::OnCommand(int id)
+{
+    switch (id) {
+        case IDC_RENAME:
+            OnRename();
+            return TRUE;
+        case IDC_DELETE:
+            OnDelete();
+            return TRUE;
+        default:
+            return CProgramDialog::OnCommand(id);
+    }
+}
+
+LRESULT CDemoPlayerDlg::OnNotify(int id, int code)
+{
+    if (id == IDC_DEMOS && code == NM_DBLCLK) OnPlay();
+    if (id == IDC_DEMOS && code == NM_RCLICK) OnDelete();
+    return 0;
+}
+
+// Delete and rename name the file with the extension as the game writes it; the
+// file system finds x.sdm as x.SDM.
+CString CDemoPlayerDlg::DemoPath(const CString& name) const
+{
+    return m_strSoldatDir + "\\Demos\\" + name + ".SDM";
+}
+
+bool CDemoPlayerDlg::IsSelected(int row) const
+{
+    return (m_listDemos.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+}
+
+void CDemoPlayerDlg::OnPlay()
+{
+    const int row = m_listDemos.GetSelectionMark();
+    if (row < 0 || row >= m_listDemos.GetItemCount()) return;
+    // The demo name is one argument of its own: blanks or dashes in it cannot
+    // turn into further options of the game.
+    const std::vector<CString> arguments = {"-demo", m_listDemos.GetItemText(row, kName), "1"};
+    if (ShellExecute(m_strSoldatDir + "Soldat.exe", arguments, m_strSoldatDir) <= 32) {
+        AfxMessageBox(
+            "Could not start Soldat to run the demo. Please check soldat folder in options "
+            "dialog.");
+    }
+}
+
+void CDemoPlayerDlg::OnDelete()
+{
+    if (m_listDemos.GetSelectionMark() < 0) return;
+    if (AfxMessageBox("Really delete selected demos?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    int row = 0;
+    while (row < m_listDemos.GetItemCount()) {
+        if (!IsSelected(row)) {
+            ++row;
+            continue;
+        }
+        const CString path = DemoPath(m_listDemos.GetItemText(row, kName));
+        if (!DeleteFile(path)) {
+            AfxMessageBox("Could not delete file ''" + path + "''.");
+            break;
+        }
+        // The next row moves up into this position.
+        m_listDemos.DeleteItem(row);
+    }
+    m_listDemos.SetColumnWidth(kSize, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void CDemoPlayerDlg::OnRename()
+{
+    if (m_listDemos.GetSelectionMark() < 0) return;
+    for (int row = 0; row < m_listDemos.GetItemCount(); ++row) {
+        if (IsSelected(row)) RenameRow(row);
+    }
+}
+
+void CDemoPlayerDlg::RenameRow(int row)
+{
+    const CString oldName = m_listDemos.GetItemText(row, kName);
+    for (;;) {
+        CRenameDlg dialog;
+        dialog.m_strDemoName = oldName;
+        if (dialog.DoModal() != IDOK) return;
+        const CString& newName = dialog.m_strDemoName;
+        // A name with a separator would move the demo out of the game's folder.
+        const bool plainName = newName.Find('\\') < 0 && newName.Find('/') < 0;
+        if (plainName && MoveFile(DemoPath(oldName), DemoPath(newName))) {
+            m_listDemos.SetItemText(row, kName, newName);
+            return;
+        }
+        AfxMessageBox("Can't rename file. Probably the new filename already exist.");
+    }
+}

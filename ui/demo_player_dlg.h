@@ -1,0 +1,34 @@
+// The game's recorded demos (Demos\*.sdm below the game directory): listed
+// newest first, played by starting the game, renamed and deleted.
+#pragma once
+
+#include "platform/text_string.h"
+#include "ui/program_dialog.h"
+#include "ui/sort_list_ctrl.h"
+
+class CDemoPlayerDlg : public CProgramDialog {
+public:
+    CDemoPlayerDlg();
+
+    // The game directory, ending with a separator; set by the opener.
+    CString m_strSoldatDir;
+    CSortListCtrl m_listDemos;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    // Enter plays the demo at the selection mark; the dialog stays open.
+    void OnOK() override;
+    BOOL OnCommand(int id) override;
+    LRESULT OnNotify(int id, int code) override;
+
+private:
+    void InsertColumns();
+    void ListDemos();
+    void OnPlay();
+    void OnDelete();
+    void OnRename();
+    void RenameRow(int row);
+    bool IsSelected(int row) const;
+    CString DemoPath(const CString& name) const;
+};

@@ -1,0 +1,89 @@
+#include "ui/options_dlg.h"
+
+#include "platform/window/message_box.h"
+#include "platform/windows_path.h"
+#include "ui/update_nick_dlg.h"
+
+namespace {
+
+enum OptionsControl : int {
+    IDC_RENAME_OLD_NICK = 3,
+    IDC_DEFAULT_NICK = 1015,
+    IDC_SOLDAT_DIR = 1020,
+    IDC_BROWSE = 1021,
+    IDC_BACKUP_LOG_FILES = 1023,
+    IDC_JOIN_MULTIPLE = 1024,
+    IDC_SAVE = 1025,
+};
+
+// Kill logs and demos are found by appending names to the directory, so it must
+// end with a separator. A folder chosen in the browser is a Linux path and gets
+// a slash; a typed Windows path gets a backslash.
+CString WithTrailingSeparator(const CString& path)
+{
+    if (HasTrailingSeparator(path)) return path;
+    return path + (path.Left(1) == "/" ? '/' : '\\');
+}
+
+}  // namespace
+
+COptionsDlg::COptionsDlg() : CProgramDialog(139) {}
+
+void COptionsDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, IDC_BACKUP_LOG_FILES, m_bBackupLogFiles);
+    DDX_Text(pDX, IDC_DEFAULT_NICK, m_strDefaultNick);
+    DDX_Check(pDX, IDC_JOIN_MULTIPLE, m_bJoinMultiple);
+    DDX_Text(pDX, IDC_SOLDAT_DIR, m_strSoldatDir);
+}
+
+BOOL COptionsDlg::OnCommand(int id)
+{
+    switch (id) {
+        case IDC_SAVE:
+            OnSave();
+            return TRUE;
+        case IDC_BROWSE:
+            OnBrowse();
+            return TRUE;
+        case IDC_RENAME_OLD_NICK:
+            OnRenameOldNick();
+            return TRUE;
+        default:
+            return CProgramDialog::OnCommand(id);
+    }
+}
+
+void COptionsDlg::OnSave()
+{
+    UpdateData(TRUE);
+    if (m_strSoldatDir.IsEmpty()) {
+        AfxMessageBox("Select Soldat directory first", MB_ICONINFORMATION);
+        return;
+    }
+    if (m_strDefaultNick.IsEmpty()) {
+        AfxMessageBox("Select default nick first", MB_ICONINFORMATION);
+        return;
+    }
+    m_strSoldatDir = WithTrailingSeparator(m_strSoldatDir);
+    UpdateData(FALSE);
+    EndDialog(IDOK);
+}
+
+void COptionsDlg::OnBrowse()
+{
+    const std::optional<CString> folder =
+        BrowseForFolder("Please select the folder where Soldat.exe is located:");
+    if (!folder || folder->IsEmpty()) return;
+    // Only the directory box changes: what the user typed elsewhere stays.
+    m_strSoldatDir = WithTrailingSeparator(*folder);
+    GetDlgItem(IDC_SOLDAT_DIR)->SetWindowText(m_strSoldatDir);
+}
+
+void COptionsDlg::OnRenameOldNick()
+{
+    // The nickname as the dialog last read it, not what has been typed since.
+    CUpdateNickDlg dialog;
+    dialog.m_strOldNick = m_strDefaultNick;
+    if (dialog.DoModal() == IDOK) RenameNickInKills(dialog.m_strNewNick, dialog.m_strOldNick);
+}

@@ -1,0 +1,17 @@
+// Asks for a demo's new name; blanks become underscores.
+#pragma once
+
+#include "platform/text_string.h"
+#include "ui/program_dialog.h"
+
+class CRenameDlg : public CProgramDialog {
+public:
+    CRenameDlg();
+
+    CString m_strDemoName;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    // An empty name keeps the dialog open.
+    void OnOK() override;
+};

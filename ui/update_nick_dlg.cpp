@@ -1,0 +1,53 @@
+#include "ui/update_nick_dlg.h"
+
+#include "db/kill_db.h"
+#include "db/kill_statements.h"
+#include "platform/window/message_box.h"
+
+namespace {
+
+enum UpdateNickControl : int {
+    IDC_NEW_NICK = 1029,
+    IDC_OLD_NICK = 1030,
+};
+
+constexpr int kMaxNickChars = 64;
+
+}  // namespace
+
+CUpdateNickDlg::CUpdateNickDlg() : CProgramDialog(146) {}
+
+void CUpdateNickDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_NEW_NICK, m_strNewNick);
+    DDV_MaxChars(pDX, m_strNewNick, kMaxNickChars);
+    DDX_Text(pDX, IDC_OLD_NICK, m_strOldNick);
+    DDV_MaxChars(pDX, m_strOldNick, kMaxNickChars);
+}
+
+void CUpdateNickDlg::OnOK()
+{
+    UpdateData(TRUE);
+    if (m_strOldNick.IsEmpty() || m_strNewNick.IsEmpty()) return;
+    if (AfxMessageBox("Really want to rename the old nickname in the kill logs?",
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    UpdateData(FALSE);
+    EndDialog(IDOK);
+}
+
+void RenameNickInKills(const CString& newNick, const CString& oldNick)
+{
+    bool renamed = true;
+    // The second statement runs even when the first failed, so each column gets
+    // its chance; each failure is reported once.
+    for (const CString& sql :
+         {RenameWinnerStatement(newNick, oldNick), RenameLoserStatement(newNick, oldNick)}) {
+        if (!theKillDb.Execute(sql)) {
+            AfxMessageBox("Error while renaming.");
+            renamed = false;
+        }
+    }
+    if (renamed) AfxMessageBox("Old nickname successfully changed.", MB_ICONINFORMATION);
+}

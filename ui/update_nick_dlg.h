@@ -1,0 +1,24 @@
+// Renaming a nickname in every stored kill, as killer and as victim.
+#pragma once
+
+#include "platform/text_string.h"
+#include "ui/program_dialog.h"
+
+// Asks for the old and the new nickname (at most 64 characters each) and for a
+// confirmation; ends with IDOK only when both are given and confirmed.
+class CUpdateNickDlg : public CProgramDialog {
+public:
+    CUpdateNickDlg();
+
+    CString m_strNewNick;
+    CString m_strOldNick;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+};
+
+// Replaces the old nickname by the new one in both nickname columns of the kill
+// table through theKillDb and tells the user how it went. The two statements
+// run one after the other, without a transaction.
+void RenameNickInKills(const CString& newNick, const CString& oldNick);

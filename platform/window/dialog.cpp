@@ -1,0 +1,272 @@
+#include "platform/window/dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/window/dialog_window.h"
+#include "platform/window/seam_state.h"
+#include "platform/window/test_seams.h"
+#include "platform/window/ui_thread.h"
+#include "platform/window/window_internal.h"
+#include "res/dialog_resources.h"
+
+namespace {
+
+std::vector<CDialog*>& ModalStack()
+{
+    static std::vector<CDialog*> stack;
+    return stack;
+}
+
+Qt::WindowFlags DialogFlags(std::uint32_t style)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+}  // namespace
+
+CDialog* ActiveModalDialog()
+{
+    return RunOnUiThread([] { return ModalStack().empty() ? nullptr : ModalStack().back(); });
+}
+
+// ---- DialogWindow ----
+
+DialogWindow::DialogWindow(CDialog* dialog, QWidget* owner, std::uint32_t dialogStyle)
+    : QDialog(owner, DialogFlags(dialogStyle)), m_dialog(dialog)
+{
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { m_dialog->SendMessage(WM_HELP); });
+}
+
+void DialogWindow::DispatchCommand(int id)
+{
+    m_dialog->OnCommand(id);
+}
+
+LRESULT DialogWindow::DispatchNotify(int id, int code)
+{
+    return m_dialog->OnNotify(id, code);
+}
+
+void DialogWindow::FocusFirstTabStop()
+{
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden() &&
+            isAncestorOf(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void DialogWindow::reject()
+{
+    DispatchCommand(IDCANCEL);
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+                button->click();
+            } else {
+                DispatchCommand(IDOK);
+            }
+            return;
+        case Qt::Key_Escape:
+            DispatchCommand(IDCANCEL);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event)
+{
+    // The dialog decides: its cancel handler ends it, or keeps it open.
+    event->ignore();
+    DispatchCommand(IDCANCEL);
+}
+
+void SendCommandToDialog(QWidget* control)
+{
+    if (auto* window = qobject_cast<DialogWindow*>(control->window())) {
+        window->DispatchCommand(ControlId(control));
+    }
+}
+
+LRESULT SendNotifyToDialog(QWidget* control, int code)
+{
+    auto* window = qobject_cast<DialogWindow*>(control->window());
+    return window ? window->DispatchNotify(ControlId(control), code) : 0;
+}
+
+// ---- CDialogTemplate ----
+
+BOOL CDialogTemplate::Load(int templateId)
+{
+    m_resource = FindDialogResource(templateId);
+    return m_resource != nullptr;
+}
+
+void CDialogTemplate::SetFont(const char* face, int points)
+{
+    m_face = face ? face : "";
+    m_points = points;
+}
+
+// ---- CDialog ----
+
+CDialog::CDialog(int templateId) : m_templateId(templateId) {}
+
+CDialog::~CDialog()
+{
+    delete m_window;
+}
+
+void CDialog::InitModalIndirect(const CDialogTemplate& dialogTemplate)
+{
+    m_template = std::make_unique<CDialogTemplate>(dialogTemplate);
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (!m_template) {
+        CDialogTemplate own;
+        if (!own.Load(m_templateId)) return -1;
+        InitModalIndirect(own);
+    }
+    if (!m_template->Resource()) return -1;
+    return RunOnUiThread([&] { return RunModal(); });
+}
+
+void CDialog::BuildWindow(const CDialogTemplate& dialogTemplate)
+{
+    const DialogResource& resource = *dialogTemplate.Resource();
+    // A dialog shown in the task bar stands on its own; the others belong to the
+    // dialog they are opened over.
+    QWidget* owner = (resource.style & kShowInTaskbar) || !m_owner ? nullptr : m_owner->GetWidget();
+    m_window = new DialogWindow(this, owner, resource.style);
+    m_window->setObjectName(QString("dialog_%1").arg(resource.id));
+    m_window->setWindowTitle(QString::fromLatin1(resource.caption));
+    QFont font = QApplication::font();
+    if (!dialogTemplate.FaceName().IsEmpty()) font.setFamily(ToQt(dialogTemplate.FaceName()));
+    font.setPointSize(dialogTemplate.PointSize());
+    m_window->setFont(font);
+    BuildDialogControls(m_window, resource);
+    Attach(m_window);
+}
+
+INT_PTR CDialog::RunModal()
+{
+    m_owner = ActiveModalDialog();
+    m_ended = false;
+    m_result = IDCANCEL;
+    BuildWindow(*m_template);
+    ModalStack().push_back(this);
+    if (OnInitDialog()) m_window->FocusFirstTabStop();
+    if (!m_ended) {
+        if (auto driver = TakeDialogDriver()) {
+            QTimer::singleShot(0, m_window, [this, driver] {
+                // Drivers see the dialog as a user would: on the screen and painted.
+                ProcessEventsUntil([this] {
+                    return m_window->windowHandle() && m_window->windowHandle()->isExposed();
+                });
+                driver(*this);
+            });
+        } else {
+            FailIfNobodyCanAnswer("A modal dialog");
+        }
+        m_window->exec();
+    }
+    ModalStack().pop_back();
+    Detach();
+    delete m_window;
+    m_window = nullptr;
+    return m_result;
+}
+
+void CDialog::EndDialog(int result)
+{
+    RunOnUiThread([&] {
+        m_result = result;
+        m_ended = true;
+        if (m_window && m_window->isVisible()) m_window->done(result);
+    });
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        CDataExchange exchange{this, saveAndValidate};
+        DoDataExchange(&exchange);
+        return TRUE;
+    });
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control)
+{
+    if (control) control->SetFocus();
+}
+
+void CDialog::NextDlgCtrl()
+{
+    RunOnUiThread([&] {
+        if (m_window) m_window->FocusNext();
+    });
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+void CDialog::OnOK()
+{
+    if (UpdateData(TRUE)) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::OnCommand(int id)
+{
+    switch (id) {
+        case IDOK:
+            OnOK();
+            return TRUE;
+        case IDCANCEL:
+            OnCancel();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+LRESULT CDialog::OnNotify(int, int)
+{
+    return 0;
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Help not taken by this dialog goes to the dialog it was opened over.
+    if (message == WM_HELP) return m_owner ? m_owner->SendMessage(message, wParam, lParam) : 0;
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,255 @@
+// Builds a dialog's controls from its template: one widget per control, placed
+// in pixels from dialog units with the dialog font's base units, named after
+// its id, with the object GetDlgItem hands out for it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/window/controls.h"
+#include "platform/window/dialog_window.h"
+#include "platform/window/list_ctrl.h"
+#include "platform/window/report_view.h"
+#include "platform/window/window_internal.h"
+#include "res/dialog_resources.h"
+
+namespace {
+
+struct BaseUnits {
+    int width;
+    int height;
+};
+
+// As Windows measures a dialog font: the rounded average width of the 52 letters,
+// and the font's height.
+BaseUnits MeasureBaseUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+int Scale(int units, int base, int divisor)
+{
+    return static_cast<int>(std::lround(static_cast<double>(units) * base / divisor));
+}
+
+QRect PixelRect(const ControlResource& c, BaseUnits base)
+{
+    return QRect(Scale(c.x, base.width, 4), Scale(c.y, base.height, 8), Scale(c.cx, base.width, 4),
+                 Scale(c.cy, base.height, 8));
+}
+
+QString Text(const ControlResource& c)
+{
+    return QString::fromLatin1(c.text ? c.text : "");
+}
+
+QWidget* MakeButton(QWidget* parent, const ControlResource& c)
+{
+    QAbstractButton* button = nullptr;
+    if (c.kind == ControlKind::AutoCheckBox) {
+        button = new QCheckBox(Text(c), parent);
+    } else {
+        auto* push = new QPushButton(Text(c), parent);
+        push->setAutoDefault(false);
+        push->setDefault(c.kind == ControlKind::DefPushButton);
+        if (c.style & kTextLeft) push->setStyleSheet("text-align: left; padding-left: 4px;");
+        if (c.style & kTextRight) push->setStyleSheet("text-align: right; padding-right: 4px;");
+        if (c.kind == ControlKind::RadioPushButton) {
+            push->setCheckable(true);
+            push->setAutoExclusive(true);
+        }
+        button = push;
+    }
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button] { SendCommandToDialog(button); });
+    return button;
+}
+
+QWidget* MakeCombo(QWidget* parent, int listHeight)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    const int rowHeight = std::max(1, combo->fontMetrics().height() + 2);
+    combo->setMaxVisibleItems(std::max(1, listHeight / rowHeight - 1));
+    QObject::connect(combo, &QComboBox::activated, combo,
+                     [combo] { SendNotifyToDialog(combo, CBN_SELENDOK); });
+    return combo;
+}
+
+QWidget* MakeDateTime(QWidget* parent)
+{
+    auto* edit = new QDateTimeEdit(parent);
+    edit->setCalendarPopup(true);
+    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [edit] {
+        if (!edit->property(kProgramChangeProperty).toBool())
+            SendNotifyToDialog(edit, DTN_DATETIMECHANGE);
+    });
+    return edit;
+}
+
+QWidget* MakeList(QWidget* parent, const ControlResource& c)
+{
+    auto* view = new ReportView(parent, c.style & kSingleSelection, c.style & kSortAscending);
+    view->setHeaderHidden(c.style & kNoColumnHeader);
+    return view;
+}
+
+QWidget* MakeEdit(QWidget* parent, const ControlResource& c)
+{
+    if (c.style & kMultiLine) {
+        auto* box = new QPlainTextEdit(parent);
+        box->setReadOnly(c.style & kReadOnly);
+        box->setTabChangesFocus(true);
+        box->setVerticalScrollBarPolicy((c.style & kVScroll) ? Qt::ScrollBarAlwaysOn
+                                                             : Qt::ScrollBarAsNeeded);
+        return box;
+    }
+    auto* line = new QLineEdit(parent);
+    line->setReadOnly(c.style & kReadOnly);
+    line->setMaxLength(32767);
+    return line;
+}
+
+QWidget* MakeStatic(QWidget* parent, const ControlResource& c)
+{
+    auto* label = new QLabel(Text(c), parent);
+    const Qt::Alignment horizontal = (c.style & kTextCenter)  ? Qt::AlignHCenter
+                                     : (c.style & kTextRight) ? Qt::AlignRight
+                                                              : Qt::AlignLeft;
+    label->setAlignment(horizontal | Qt::AlignTop);
+    return label;
+}
+
+QWidget* MakeLine(QWidget* parent, const ControlResource& c)
+{
+    auto* frame = new QFrame(parent);
+    if (c.kind == ControlKind::EtchedLine) {
+        frame->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    } else {
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        frame->setPalette(palette);
+    }
+    return frame;
+}
+
+QWidget* MakeIcon(QWidget* parent, const ControlResource& c)
+{
+    auto* label = new QLabel(parent);
+    if (const IconResource* icon = FindIconResource(std::atoi(c.text))) {
+        label->setPixmap(QPixmap(icon->xpm));
+    }
+    return label;
+}
+
+QWidget* MakeWidget(QWidget* parent, const ControlResource& c, const QRect& rect)
+{
+    switch (c.kind) {
+        case ControlKind::AutoCheckBox:
+        case ControlKind::RadioPushButton:
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+            return MakeButton(parent, c);
+        case ControlKind::ComboDropDown:
+            return MakeCombo(parent, rect.height());
+        case ControlKind::DateTimePicker:
+            return MakeDateTime(parent);
+        case ControlKind::ListView:
+            return MakeList(parent, c);
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(parent);
+            bar->setTextVisible(false);
+            bar->setValue(0);
+            return bar;
+        }
+        case ControlKind::Edit:
+            return MakeEdit(parent, c);
+        case ControlKind::Static:
+            return MakeStatic(parent, c);
+        case ControlKind::BlackFrame:
+        case ControlKind::EtchedLine:
+            return MakeLine(parent, c);
+        case ControlKind::Icon:
+            return MakeIcon(parent, c);
+    }
+    return nullptr;
+}
+
+// The object that stands for the control until the dialog binds one of its own,
+// of the class matching its kind.
+std::unique_ptr<CWnd> MakeStandIn(ControlKind kind)
+{
+    switch (kind) {
+        case ControlKind::AutoCheckBox:
+        case ControlKind::RadioPushButton:
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+            return std::make_unique<CButton>();
+        case ControlKind::ComboDropDown:
+            return std::make_unique<CComboBox>();
+        case ControlKind::DateTimePicker:
+            return std::make_unique<CDateTimeCtrl>();
+        case ControlKind::ListView:
+            return std::make_unique<CListCtrl>();
+        case ControlKind::ProgressBar:
+            return std::make_unique<CProgressCtrl>();
+        case ControlKind::Edit:
+            return std::make_unique<CEdit>();
+        default:
+            return std::make_unique<CStatic>();
+    }
+}
+
+// A drop-down combo box's template height includes its list; the box itself
+// keeps its own height. An icon shows at its picture's size.
+QRect PlacedRect(QWidget* widget, const ControlResource& c, QRect rect)
+{
+    if (c.kind == ControlKind::ComboDropDown) rect.setHeight(widget->sizeHint().height());
+    if (auto* label = qobject_cast<QLabel*>(widget); label && c.kind == ControlKind::Icon) {
+        rect.setSize(label->pixmap().size());
+    }
+    return rect;
+}
+
+void SetTabStop(QWidget* widget, const ControlResource& c)
+{
+    const bool focusable = widget->focusPolicy() != Qt::NoFocus;
+    if (focusable && (c.style & kNoTabStop)) widget->setFocusPolicy(Qt::ClickFocus);
+}
+
+}  // namespace
+
+void BuildDialogControls(DialogWindow* window, const DialogResource& resource)
+{
+    const BaseUnits base = MeasureBaseUnits(window->font());
+    window->setFixedSize(Scale(resource.cx, base.width, 4), Scale(resource.cy, base.height, 8));
+    int position = 0;
+    for (const ControlResource& c : resource.controls) {
+        const QRect rect = PixelRect(c, base);
+        QWidget* widget = MakeWidget(window, c, rect);
+        SetControlId(widget, c.id);
+        widget->setObjectName(c.id == kStaticId ? QString("static_%1").arg(position)
+                                                : QString("control_%1").arg(c.id));
+        widget->setGeometry(PlacedRect(widget, c, rect));
+        SetTabStop(widget, c);
+        if (c.style & kHidden) widget->hide();
+        WindowEventBridge* bridge = WindowEventBridge::Ensure(widget);
+        bridge->fallback = MakeStandIn(c.kind);
+        bridge->fallback->Attach(widget);
+        ++position;
+    }
+}

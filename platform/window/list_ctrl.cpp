@@ -1,0 +1,447 @@
+#include "platform/window/list_ctrl.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/window/report_view.h"
+#include "platform/window/ui_thread.h"
+#include "platform/window/window_internal.h"
+
+namespace {
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kStateRole = Qt::UserRole + 2;  // state bits the view does not keep itself
+constexpr int kFormatRole = Qt::UserRole + 3;
+constexpr UINT kViewStates = LVIS_SELECTED | LVIS_FOCUSED;
+
+class RowColourDelegate : public QStyledItemDelegate {
+public:
+    explicit RowColourDelegate(ReportView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const COLORREF colour = m_view->RowColour(index.row());
+        if (colour != CLR_DEFAULT) option->palette.setColor(QPalette::Text, ToQColor(colour));
+    }
+
+private:
+    ReportView* m_view;
+};
+
+Qt::Alignment ColumnAlignment(int format)
+{
+    const Qt::Alignment horizontal = format == LVCFMT_RIGHT    ? Qt::AlignRight
+                                     : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
+    return horizontal | Qt::AlignVCenter;
+}
+
+void CopyText(const QString& text, char* buffer, int size)
+{
+    if (!buffer || size <= 0) return;
+    const CString bytes = FromQt(text);
+    const int count = std::min(size - 1, bytes.GetLength());
+    std::memcpy(buffer, bytes.GetString(), static_cast<size_t>(count));
+    buffer[count] = '\0';
+}
+
+}  // namespace
+
+// ---- ReportView ----
+
+ReportView::ReportView(QWidget* parent, bool singleSelection, bool ascending)
+    : QTreeWidget(parent), sortAscending(ascending)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(singleSelection ? QAbstractItemView::SingleSelection
+                                     : QAbstractItemView::ExtendedSelection);
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    headerItem()->setText(0, QString());
+    setItemDelegate(new RowColourDelegate(this));
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (CListCtrl* list = List()) list->OnColumnClick(column);
+    });
+}
+
+CListCtrl* ReportView::List() const
+{
+    return dynamic_cast<CListCtrl*>(CWnd::FromWidget(const_cast<ReportView*>(this)));
+}
+
+COLORREF ReportView::RowColour(int row) const
+{
+    const CListCtrl* list = List();
+    return list ? list->GetRowTextColor(row) : CLR_DEFAULT;
+}
+
+void ReportView::MarkRowAt(const QPoint& pos)
+{
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid()) selectionMark = model()->index(index.row(), 0);
+}
+
+void ReportView::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidget::mousePressEvent(event);
+    MarkRowAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) SendNotifyToDialog(this, NM_RCLICK);
+}
+
+void ReportView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    MarkRowAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) SendNotifyToDialog(this, NM_DBLCLK);
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidget::keyPressEvent(event);
+    if (currentIndex().isValid()) selectionMark = model()->index(currentIndex().row(), 0);
+}
+
+// ---- CListCtrl ----
+
+namespace {
+
+QTreeWidgetItem* Row(const ReportView* view, int row)
+{
+    return view && row >= 0 ? view->topLevelItem(row) : nullptr;
+}
+
+int ColumnFormat(const ReportView* view, int column)
+{
+    return view->headerItem()->data(column, kFormatRole).toInt();
+}
+
+int InsertPosition(const ReportView* view, int row, const QString& text)
+{
+    const int count = view->topLevelItemCount();
+    if (!view->sortAscending) return std::clamp(row, 0, count);
+    int position = 0;
+    while (position < count &&
+           view->topLevelItem(position)->text(0).compare(text, Qt::CaseInsensitive) <= 0) {
+        ++position;
+    }
+    return position;
+}
+
+UINT RowState(const ReportView* view, QTreeWidgetItem* item, UINT mask)
+{
+    UINT state = item->data(0, kStateRole).toUInt() & ~kViewStates;
+    if (item->isSelected()) state |= LVIS_SELECTED;
+    if (view->currentItem() == item) state |= LVIS_FOCUSED;
+    return state & mask;
+}
+
+void SetRowState(ReportView* view, QTreeWidgetItem* item, UINT state, UINT mask)
+{
+    if (mask & LVIS_SELECTED) item->setSelected((state & LVIS_SELECTED) != 0);
+    if (mask & LVIS_FOCUSED) {
+        if (state & LVIS_FOCUSED) {
+            view->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        } else if (view->currentItem() == item) {
+            view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
+    const UINT kept = item->data(0, kStateRole).toUInt();
+    const UINT own = mask & ~kViewStates;
+    item->setData(0, kStateRole, (kept & ~own) | (state & own));
+}
+
+}  // namespace
+
+int CListCtrl::InsertColumn(int column, const char* heading, int format, int width)
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view || column < 0) return -1;
+        // Columns are added at the end; the program never inserts one in between.
+        const int index = view->columns++;
+        view->setColumnCount(std::max(1, view->columns));
+        QTreeWidgetItem* header = view->headerItem();
+        header->setText(index, ToQt(heading));
+        header->setTextAlignment(index, ColumnAlignment(format));
+        header->setData(index, kFormatRole, format);
+        if (width >= 0) view->header()->resizeSection(index, width);
+        return index;
+    });
+}
+
+BOOL CListCtrl::GetColumn(int column, LVCOLUMN* info) const
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view || column < 0 || column >= view->columns) return FALSE;
+        if (info->mask & LVCF_FMT) info->fmt = ColumnFormat(view, column);
+        if (info->mask & LVCF_WIDTH) info->cx = view->header()->sectionSize(column);
+        if (info->mask & LVCF_TEXT)
+            CopyText(view->headerItem()->text(column), info->pszText, info->cchTextMax);
+        return TRUE;
+    });
+}
+
+BOOL CListCtrl::SetColumnWidth(int column, int width)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view || column < 0 || column >= view->columns) return FALSE;
+        QHeaderView* header = view->header();
+        if (width == LVSCW_AUTOSIZE_USEHEADER) {
+            const int fit = header->sectionSizeHint(column);
+            width = fit;
+            if (column == view->columns - 1) {
+                int rest = view->contentsRect().width();
+                if (view->verticalScrollBar()->isVisible())
+                    rest -= view->verticalScrollBar()->width();
+                for (int other = 0; other < column; ++other) rest -= header->sectionSize(other);
+                width = std::max(fit, rest);
+            }
+        }
+        header->resizeSection(column, std::max(0, width));
+        return TRUE;
+    });
+}
+
+int CListCtrl::GetColumnWidth(int column) const
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        return view && column < view->columns ? view->header()->sectionSize(column) : 0;
+    });
+}
+
+int CListCtrl::InsertItem(int row, const char* text)
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view || row < 0) return -1;
+        const QString name = ToQt(text);
+        const int position = InsertPosition(view, row, name);
+        auto* item = new QTreeWidgetItem;
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        for (int column = 0; column < view->columnCount(); ++column) {
+            item->setTextAlignment(column, ColumnAlignment(ColumnFormat(view, column)));
+        }
+        item->setText(0, name);
+        view->insertTopLevelItem(position, item);
+        return position;
+    });
+}
+
+BOOL CListCtrl::DeleteItem(int row)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!Row(view, row)) return FALSE;
+        delete view->takeTopLevelItem(row);
+        return TRUE;
+    });
+}
+
+BOOL CListCtrl::DeleteAllItems()
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view) return FALSE;
+        view->clear();
+        return TRUE;
+    });
+}
+
+int CListCtrl::GetItemCount() const
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        return view ? view->topLevelItemCount() : 0;
+    });
+}
+
+BOOL CListCtrl::SetItemText(int row, int column, const char* text)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        QTreeWidgetItem* item = Row(WidgetAs<ReportView>(this), row);
+        if (!item || column < 0 || column >= item->treeWidget()->columnCount()) return FALSE;
+        item->setText(column, ToQt(text));
+        return TRUE;
+    });
+}
+
+CString CListCtrl::GetItemText(int row, int column) const
+{
+    return RunOnUiThread([&] {
+        QTreeWidgetItem* item = Row(WidgetAs<ReportView>(this), row);
+        return item ? FromQt(item->text(column)) : CString();
+    });
+}
+
+BOOL CListCtrl::SetItemData(int row, DWORD_PTR data)
+{
+    LVITEM item;
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    item.lParam = static_cast<LPARAM>(data);
+    return SetItem(&item);
+}
+
+DWORD_PTR CListCtrl::GetItemData(int row) const
+{
+    LVITEM item;
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    return GetItem(&item) ? static_cast<DWORD_PTR>(item.lParam) : 0;
+}
+
+BOOL CListCtrl::GetItem(LVITEM* info) const
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        QTreeWidgetItem* item = Row(view, info->iItem);
+        if (!item) return FALSE;
+        if (info->mask & LVIF_TEXT)
+            CopyText(item->text(info->iSubItem), info->pszText, info->cchTextMax);
+        if (info->mask & LVIF_IMAGE) info->iImage = item->data(0, kImageRole).toInt();
+        if (info->mask & LVIF_PARAM) info->lParam = item->data(0, kDataRole).value<qlonglong>();
+        if (info->mask & LVIF_STATE) info->state = RowState(view, item, info->stateMask);
+        return TRUE;
+    });
+}
+
+BOOL CListCtrl::SetItem(const LVITEM* info)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        QTreeWidgetItem* item = Row(view, info->iItem);
+        if (!item) return FALSE;
+        if (info->mask & LVIF_TEXT)
+            item->setText(info->iSubItem, ToQt(info->pszText ? info->pszText : ""));
+        if (info->mask & LVIF_IMAGE) item->setData(0, kImageRole, info->iImage);
+        if (info->mask & LVIF_PARAM)
+            item->setData(0, kDataRole, static_cast<qlonglong>(info->lParam));
+        if (info->mask & LVIF_STATE) SetRowState(view, item, info->state, info->stateMask);
+        return TRUE;
+    });
+}
+
+UINT CListCtrl::GetItemState(int row, UINT mask) const
+{
+    LVITEM item;
+    item.mask = LVIF_STATE;
+    item.iItem = row;
+    item.stateMask = mask;
+    return GetItem(&item) ? item.state : 0;
+}
+
+BOOL CListCtrl::SetItemState(int row, UINT state, UINT mask)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view) return FALSE;
+        if (row == -1) {  // every row
+            for (int each = 0; each < view->topLevelItemCount(); ++each) {
+                SetRowState(view, view->topLevelItem(each), state, mask);
+            }
+            return TRUE;
+        }
+        QTreeWidgetItem* item = Row(view, row);
+        if (!item) return FALSE;
+        SetRowState(view, item, state, mask);
+        return TRUE;
+    });
+}
+
+int CListCtrl::GetSelectionMark() const
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        return view && view->selectionMark.isValid() ? view->selectionMark.row() : -1;
+    });
+}
+
+int CListCtrl::SetSelectionMark(int row)
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view) return -1;
+        const int previous = view->selectionMark.isValid() ? view->selectionMark.row() : -1;
+        view->selectionMark = QPersistentModelIndex(view->model()->index(row, 0));
+        return previous;
+    });
+}
+
+int CListCtrl::GetNextItem(int start, UINT flags) const
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view) return -1;
+        for (int row = std::max(0, start + 1); row < view->topLevelItemCount(); ++row) {
+            const UINT state = RowState(view, view->topLevelItem(row), kViewStates);
+            const bool selectedOk = !(flags & LVNI_SELECTED) || (state & LVIS_SELECTED);
+            const bool focusedOk = !(flags & LVNI_FOCUSED) || (state & LVIS_FOCUSED);
+            if (selectedOk && focusedOk) return row;
+        }
+        return -1;
+    });
+}
+
+BOOL CListCtrl::SetBkColor(COLORREF colour)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view) return FALSE;
+        view->background = colour;
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, colour == CLR_DEFAULT ? QPalette().color(QPalette::Base)
+                                                               : ToQColor(colour));
+        view->setPalette(palette);
+        return TRUE;
+    });
+}
+
+COLORREF CListCtrl::GetBkColor() const
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        return view ? view->background : CLR_DEFAULT;
+    });
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD style)
+{
+    return RunOnUiThread([&]() -> DWORD {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view) return 0;
+        const DWORD previous = view->extendedStyle;
+        view->extendedStyle = style;
+        view->setAllColumnsShowFocus((style & LVS_EX_FULLROWSELECT) != 0);
+        return previous;
+    });
+}
+
+DWORD CListCtrl::GetExtendedStyle() const
+{
+    return RunOnUiThread([&]() -> DWORD {
+        auto* view = WidgetAs<ReportView>(this);
+        return view ? view->extendedStyle : 0;
+    });
+}
+
+void CListCtrl::OnColumnClick(int) {}
+
+COLORREF CListCtrl::GetRowTextColor(int) const
+{
+    return CLR_DEFAULT;
+}

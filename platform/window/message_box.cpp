@@ -1,0 +1,96 @@
+#include "platform/window/message_box.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "platform/window/dialog.h"
+#include "platform/window/seam_state.h"
+#include "platform/window/ui_thread.h"
+#include "platform/window/window_internal.h"
+
+namespace {
+
+QWidget* ActiveWindow()
+{
+    CDialog* dialog = ActiveModalDialog();
+    return dialog ? dialog->GetWidget() : nullptr;
+}
+
+QMessageBox::Icon BoxIcon(UINT icon)
+{
+    switch (icon) {
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButtons BoxButtons(UINT buttons)
+{
+    switch (buttons) {
+        case MB_OKCANCEL:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MB_YESNOCANCEL:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MB_YESNO:
+            return QMessageBox::Yes | QMessageBox::No;
+        default:
+            return QMessageBox::Ok;
+    }
+}
+
+int Answer(int button)
+{
+    switch (button) {
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        case QMessageBox::Cancel:
+            return IDCANCEL;
+        default:
+            return IDOK;
+    }
+}
+
+int ShowMessageBox(const ShownMessageBox& shown)
+{
+    RecordMessageBox(shown);
+    if (std::optional<int> answer = TakeMessageBoxAnswer()) return *answer;
+    FailIfNobodyCanAnswer("A message box");
+    QMessageBox box(BoxIcon(shown.icon), ToQt(shown.title), ToQt(shown.text),
+                    BoxButtons(shown.buttons), ActiveWindow());
+    return Answer(box.exec());
+}
+
+}  // namespace
+
+int AfxMessageBox(const char* text, UINT type)
+{
+    const ShownMessageBox shown{text, FromQt(QCoreApplication::applicationName()),
+                                type & MB_ICONMASK, type & MB_TYPEMASK};
+    return RunOnUiThread([&] { return ShowMessageBox(shown); });
+}
+
+std::optional<CString> BrowseForFolder(const char* title)
+{
+    return RunOnUiThread([&]() -> std::optional<CString> {
+        RecordFolderBrowser(title);
+        if (auto answer = TakeFolderAnswer()) return *answer;
+        FailIfNobodyCanAnswer("A folder browser");
+        const QString folder = QFileDialog::getExistingDirectory(ActiveWindow(), ToQt(title));
+        if (folder.isEmpty()) return std::nullopt;
+        // Paths are bytes of the file system's encoding, not text.
+        const QByteArray path = QFile::encodeName(folder);
+        return CString(path.constData(), static_cast<int>(path.size()));
+    });
+}

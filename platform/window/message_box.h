@@ -1,0 +1,17 @@
+// Message boxes and the folder browser. Both may be called from any thread; off
+// the user-interface thread they run there and the caller waits for the answer.
+// Tests answer them through test_seams.h.
+#pragma once
+
+#include <optional>
+
+#include "platform/text_string.h"
+#include "platform/window/window_types.h"
+
+// Shows `text` titled with the program file's base name, with the buttons and
+// icon of `type` (no icon unless one is asked for), over the active dialog.
+// Returns IDOK, IDCANCEL, IDYES or IDNO.
+int AfxMessageBox(const char* text, UINT type = MB_OK);
+
+// Lets the user choose a folder; the chosen folder's path, or nothing on cancel.
+std::optional<CString> BrowseForFolder(const char* title);

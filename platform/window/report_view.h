@@ -1,0 +1,34 @@
+// The widget behind a report-view list: a flat tree view that keeps the
+// list's selection mark, its column count and styles, asks the bound list for
+// row colours, and tells the dialog about double and right clicks.
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QTreeWidget>
+
+#include "platform/window/window_types.h"
+
+class CListCtrl;
+
+class ReportView : public QTreeWidget {
+    Q_OBJECT
+public:
+    ReportView(QWidget* parent, bool singleSelection, bool sortAscending);
+
+    CListCtrl* List() const;
+    COLORREF RowColour(int row) const;
+
+    QPersistentModelIndex selectionMark;
+    bool sortAscending;
+    int columns = 0;  // the list's own count; the tree always has at least one
+    DWORD extendedStyle = 0;
+    COLORREF background = CLR_DEFAULT;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void MarkRowAt(const QPoint& pos);
+};

@@ -41,10 +41,10 @@ case "${1:-}" in
         cd "$programDir"
         if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
             echo "No display found. Fragora is a desktop program; start it with a virtual display:"
-            echo "    cd '$programDir' && xvfb-run -a '$build/app/fragora'"
+            echo "    cd '$programDir' && xvfb-run -a '$build/app/Fragora'"
             exit 1
         fi
-        exec "$build/app/fragora"
+        exec "$build/app/Fragora"
         ;;
     *)
         echo "usage: $0 install|test|run" >&2

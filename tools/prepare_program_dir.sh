@@ -14,8 +14,9 @@ if [[ ! -e "$programDir/Fragora.MDB" ]]; then
     "$build/tools/make_database" "$programDir/Fragora.MDB"
 fi
 
-# Any free font with a Macintosh-platform family name record will do.
-cp -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$programDir/Fragora.ttf"
+# A free font with a Macintosh-platform family name record, wide enough for the
+# fixed pixel widths of the list columns at 10 points.
+cp -f /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf "$programDir/Fragora.ttf"
 cp -f "$repo/res/Readme.txt" "$programDir/Readme.txt"
 
 template="$(mktemp)"

@@ -1,10 +1,10 @@
 #include "support/main_window_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "app/fragora_app.h"
 #include "app/globals.h"

@@ -22,7 +22,6 @@
 #include "support/test_database.h"
 #include "ui/fragora_dlg.h"
 
-
 class MainWindowFixture {
 public:
     // `settingsLines` are added to the settings file's section, e.g. "DEFAULT_NICK=Anna\r\n".

@@ -1,0 +1,19 @@
+// The application object: runs the main window modally with the program's own
+// font installed, and releases the database and the font when it has ended.
+#pragma once
+
+#include "platform/win_types.h"
+
+class CWnd;
+
+class CFragoraApp {
+public:
+    // The whole run: program directory, font, main window, then the clean-up.
+    // Always FALSE: the application ends when it returns.
+    BOOL InitInstance();
+
+    // The running main window, through which the worker threads reach it.
+    CWnd* m_pMainWnd = nullptr;
+};
+
+extern CFragoraApp theApp;

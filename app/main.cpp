@@ -1,0 +1,37 @@
+// The thin main: a widget application named "Fragora" (the title of every
+// message box) that runs the application object.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/fragora_app.h"
+
+namespace {
+
+bool HasDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Qt would abort without a display; say what is missing instead.
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "Fragora is a desktop program and found no display (DISPLAY and "
+                     "WAYLAND_DISPLAY are not set).\nStart it in the program directory with a "
+                     "virtual display:\n    xvfb-run -a %s\n",
+                     argv[0]);
+        return 1;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Fragora");
+    theApp.InitInstance();
+    return 0;
+}

@@ -1,0 +1,209 @@
+// The main window's handlers: what starts a run, what a busy window ignores.
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "support/main_window_fixture.h"
+
+namespace {
+
+// Major killed Bob three times and was killed by him once: Bob is Major's top enemy.
+void InsertDuel(TestDatabase& database)
+{
+    database.InsertKills({{20240101, 120000, "Major", "Bob", "Ak-74"},
+                          {20240101, 120100, "Major", "Bob", "Ak-74"},
+                          {20240101, 120200, "Major", "Bob", "Barrett"},
+                          {20240101, 120300, "Bob", "Major", "Ak-74"}});
+}
+
+int Check(CFragoraDlg& dlg, int id)
+{
+    return static_cast<CButton*>(dlg.GetDlgItem(id))->GetCheck();
+}
+
+void DoubleClickEnemyList(CFragoraDlg& dlg, QPoint where)
+{
+    auto* view = Control<QTreeWidget>(dlg, IDC_ENEMIES);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, where);
+}
+
+QPoint FirstRow(CFragoraDlg& dlg)
+{
+    auto* view = Control<QTreeWidget>(dlg, IDC_ENEMIES);
+    return view->visualItemRect(view->topLevelItem(0)).center();
+}
+
+QPoint BelowTheRows(CFragoraDlg& dlg)
+{
+    auto* view = Control<QTreeWidget>(dlg, IDC_ENEMIES);
+    return QPoint(10, view->viewport()->height() - 5);
+}
+
+void ShowTopEnemies(CFragoraDlg& dlg)
+{
+    Click(dlg, IDC_MODE_ENEMIES);
+    ASSERT_TRUE(WaitUntilIdle(dlg));
+    ASSERT_GE(dlg.m_listEnemies.GetItemCount(), 1);
+}
+
+}  // namespace
+
+TEST(FragoraDlgHandlers, TopEnemiesKeepTheWinnerFilterOn)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        Click(dlg, IDC_FILTER_WINNER);
+        EXPECT_FALSE(dlg.m_bFilterWinner);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_FALSE(ControlWidget(dlg, IDC_WINNER)->isEnabled());
+
+        Click(dlg, IDC_MODE_ENEMIES);
+        EXPECT_TRUE(dlg.m_bFilterWinner);
+        EXPECT_EQ(Check(dlg, IDC_FILTER_WINNER), BST_CHECKED);
+        EXPECT_TRUE(dlg.m_listEnemies.IsWindowVisible());
+        EXPECT_FALSE(dlg.m_listWeapons.IsWindowVisible());
+        EXPECT_FALSE(dlg.m_listTotal.IsWindowVisible());
+        EXPECT_EQ(dlg.m_pFocusAfter, &dlg.m_cbWinner);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_FALSE(ControlWidget(dlg, IDC_FILTER_LOSER)->isEnabled());
+
+        // Unticking is undone at once and starts nothing.
+        Click(dlg, IDC_FILTER_WINNER);
+        EXPECT_EQ(Check(dlg, IDC_FILTER_WINNER), BST_CHECKED);
+        EXPECT_TRUE(dlg.m_bFilterWinner);
+        EXPECT_TRUE(dlg.IsIdle());
+
+        Click(dlg, IDC_MODE_WEAPONS);
+        EXPECT_EQ(dlg.m_pFocusAfter, &dlg.m_cbLoser);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_EQ(Check(dlg, IDC_FILTER_WINNER), BST_CHECKED);
+        EXPECT_TRUE(dlg.m_listWeapons.IsWindowVisible());
+        EXPECT_FALSE(dlg.m_listEnemies.IsWindowVisible());
+    });
+}
+
+TEST(FragoraDlgHandlers, ABusyWindowIgnoresEnterPickersDoubleClicksAndClosing)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        ShowTopEnemies(dlg);
+        dlg.m_listEnemies.SetSelectionMark(0);
+        const CString loserBefore = dlg.m_cbLoser.GetWindowText();
+        auto* from = Control<QDateTimeEdit>(dlg, IDC_TIME_FROM);
+        const QDateTime changed = from->dateTime().addDays(-3);
+
+        // The worker cannot get past its first call on this thread until events run
+        // again, so the window stays busy throughout.
+        Click(dlg, IDC_FILTER_TIME);
+        ASSERT_EQ(dlg.RunningWorkers(), 1);
+        PressKey(dlg, Qt::Key_Return);
+        from->setDateTime(changed);
+        DoubleClickEnemyList(dlg, FirstRow(dlg));
+        PressKey(dlg, Qt::Key_Escape);
+        dlg.GetWidget()->close();
+        EXPECT_EQ(dlg.RunningWorkers(), 1);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(dlg.m_cbLoser.GetWindowText(), loserBefore);
+        EXPECT_EQ(Check(dlg, IDC_MODE_ENEMIES), BST_CHECKED);
+
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(from->dateTime(), changed) << "the picker keeps the change for the next exchange";
+        dlg.UpdateData(TRUE);
+        EXPECT_EQ(dlg.m_timeFrom.GetTime(), changed.toSecsSinceEpoch());
+    });
+}
+
+TEST(FragoraDlgHandlers, DoubleClickOnAnEnemyShowsTheWeaponsAgainstHim)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        ShowTopEnemies(dlg);
+        ASSERT_EQ(dlg.m_listEnemies.GetSelectionMark(), -1);
+        DoubleClickEnemyList(dlg, BelowTheRows(dlg));
+        EXPECT_TRUE(dlg.IsIdle());
+        EXPECT_EQ(Check(dlg, IDC_MODE_ENEMIES), BST_CHECKED);
+
+        DoubleClickEnemyList(dlg, FirstRow(dlg));
+        EXPECT_EQ(dlg.m_cbLoser.GetWindowText(), "Bob");
+        EXPECT_EQ(Check(dlg, IDC_MODE_WEAPONS), BST_CHECKED);
+        EXPECT_EQ(Check(dlg, IDC_MODE_ENEMIES), BST_UNCHECKED);
+        EXPECT_EQ(Check(dlg, IDC_FILTER_LOSER), BST_CHECKED);
+        EXPECT_TRUE(dlg.m_bFilterLoser);
+        EXPECT_TRUE(dlg.m_listWeapons.IsWindowVisible());
+        EXPECT_FALSE(dlg.m_listEnemies.IsWindowVisible());
+        EXPECT_EQ(dlg.m_pFocusAfter, &dlg.m_cbLoser);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_TRUE(ControlWidget(dlg, IDC_LOSER)->isEnabled());
+    });
+}
+
+TEST(FragoraDlgHandlers, PickerChangesByTheUserRefreshAndThoseOfTheProgramDoNot)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        Click(dlg, IDC_FILTER_TIME);
+        EXPECT_EQ(dlg.m_pFocusAfter, dlg.GetDlgItem(IDC_TIME_FROM));
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_TRUE(ControlWidget(dlg, IDC_TIME_TO)->isEnabled());
+
+        dlg.m_timeTo = dlg.m_timeTo + 86400;
+        dlg.UpdateData(FALSE);
+        EXPECT_EQ(dlg.RunningWorkers(), 0);
+
+        auto* to = Control<QDateTimeEdit>(dlg, IDC_TIME_TO);
+        const QDateTime changed = to->dateTime().addDays(1);
+        to->setDateTime(changed);
+        EXPECT_EQ(dlg.RunningWorkers(), 1);
+        EXPECT_EQ(dlg.m_pFocusAfter, dlg.GetDlgItem(IDC_TIME_TO));
+        EXPECT_EQ(dlg.m_timeTo.GetTime(), changed.toSecsSinceEpoch());
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+    });
+}
+
+TEST(FragoraDlgHandlers, EnterTakesTheTypedWinnerWhileIdle)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        Click(dlg, IDC_FILTER_TIME);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        ASSERT_NE(dlg.m_pFocusAfter, &dlg.m_cbWinner);
+        dlg.m_cbWinner.SetWindowText("bo");
+        PressKey(dlg, Qt::Key_Return);
+        EXPECT_EQ(dlg.RunningWorkers(), 1);
+        EXPECT_EQ(dlg.m_pFocusAfter, &dlg.m_cbWinner);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_TRUE(dlg.IsWindowVisible()) << "Enter never closes the window";
+    });
+}
+
+TEST(FragoraDlgHandlers, ImportTurnsIntoAbortAndASecondClickDisablesIt)
+{
+    MainWindowFixture window;
+    window.Run([](CFragoraDlg& dlg) {
+        CWnd* import = dlg.GetDlgItem(IDC_IMPORT);
+        Click(dlg, IDC_IMPORT);
+        EXPECT_EQ(import->GetWindowText(), "&Abort");
+        EXPECT_TRUE(import->IsWindowEnabled());
+        EXPECT_FALSE(dlg.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_OPTIONS)->IsWindowEnabled());
+
+        Click(dlg, IDC_IMPORT);
+        EXPECT_TRUE(dlg.m_bAbort);
+        EXPECT_FALSE(import->IsWindowEnabled());
+        EXPECT_EQ(dlg.RunningWorkers(), 1);
+
+        // No kill log in the game directory: the run ends at once.
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_EQ(import->GetWindowText(), "&Import");
+        EXPECT_TRUE(import->IsWindowEnabled());
+        EXPECT_FALSE(dlg.m_bAbort);
+    });
+}

@@ -1,0 +1,473 @@
+#include "ui/fragora_dlg.h"
+
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "app/fragora_app.h"
+#include "app/globals.h"
+#include "db/kill_db.h"
+#include "platform/odbc_data_source.h"
+#include "platform/window/message_box.h"
+#include "platform/window/ui_thread.h"
+#include "platform/windows_path.h"
+#include "platform/worker_thread.h"
+
+namespace {
+
+constexpr int kMainTemplate = 102;
+constexpr int kProgramIcon = 128;
+
+constexpr COLORREF kListBackground = RGB(49, 61, 79);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+constexpr time_t kInitialRangeSeconds = 2678400;  // 31 days
+
+struct ColumnSpec {
+    const char* heading;
+    int format;
+    int width;
+};
+
+// The weapon list's last two columns are hidden keys; the totals list takes the
+// first five only.
+constexpr ColumnSpec kWeaponColumns[] = {
+    {"Weapon", LVCFMT_LEFT, 140},   {"Winner", LVCFMT_RIGHT, 80}, {"Loser", LVCFMT_RIGHT, 80},
+    {"Suicides", LVCFMT_RIGHT, 80}, {"Skill", LVCFMT_RIGHT, 89},  {"", LVCFMT_LEFT, 0},
+    {"", LVCFMT_LEFT, 0},
+};
+constexpr int kTotalColumnCount = 5;
+
+constexpr ColumnSpec kEnemyColumns[] = {
+    {"Enemy", LVCFMT_LEFT, 200},
+    {"Kills", LVCFMT_RIGHT, 75},
+    {"Deaths", LVCFMT_RIGHT, 75},
+    {"Skill", LVCFMT_RIGHT, 104},
+};
+
+void InsertColumns(CListCtrl& list, std::span<const ColumnSpec> columns)
+{
+    int index = 0;
+    for (const ColumnSpec& column : columns) {
+        list.InsertColumn(index++, column.heading, column.format, column.width);
+    }
+}
+
+CFragoraDlg& MainWindow()
+{
+    return *static_cast<CFragoraDlg*>(theApp.m_pMainWnd);
+}
+
+struct WorkerStart {
+    unsigned (*procedure)(void*);
+    void* handle;
+    std::atomic<int>* workers;
+};
+
+}  // namespace
+
+// ---- thread procedures ----
+
+unsigned ImportThreadProc(void*)
+{
+    MainWindow().ImportKillLogs();
+    return 0;
+}
+
+unsigned StatisticsThreadProc(void*)
+{
+    MainWindow().ComputeStatistics();
+    return 0;
+}
+
+unsigned LoserListThreadProc(void*)
+{
+    MainWindow().FillNickLists(FALSE);
+    return 0;
+}
+
+unsigned NickListsThreadProc(void*)
+{
+    MainWindow().FillNickLists(TRUE);
+    return 0;
+}
+
+void InitialTimeRange(CTime now, CTime& from, CTime& to)
+{
+    // Built from calendar fields so that the C library decides on daylight saving:
+    // a change within the range moves the start to 30 days before today.
+    to = CTime(now.GetYear(), now.GetMonth(), now.GetDay(), 23, 59, 59);
+    const CTime before = to - kInitialRangeSeconds;
+    from = CTime(before.GetYear(), before.GetMonth(), before.GetDay(), 0, 0, 0);
+}
+
+// ---- construction and data exchange ----
+
+CFragoraDlg::CFragoraDlg() : CProgramDialog(kMainTemplate), m_hIcon(LoadIcon(kProgramIcon)) {}
+
+void CFragoraDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CProgramDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_ENEMIES, m_listEnemies);
+    DDX_Control(pDX, IDC_WINNER, m_cbWinner);
+    DDX_Control(pDX, IDC_LOSER, m_cbLoser);
+    DDX_DateTimeCtrl(pDX, IDC_TIME_FROM, m_timeFrom);
+    DDX_DateTimeCtrl(pDX, IDC_TIME_TO, m_timeTo);
+    DDX_Control(pDX, IDC_PROGRESS, m_progress);
+    DDX_Control(pDX, IDC_WEAPONS, m_listWeapons);
+    DDX_Control(pDX, IDC_TOTAL, m_listTotal);
+    DDX_Check(pDX, IDC_FILTER_WINNER, m_bFilterWinner);
+    DDX_Check(pDX, IDC_FILTER_LOSER, m_bFilterLoser);
+    DDX_Check(pDX, IDC_FILTER_TIME, m_bFilterTime);
+}
+
+// ---- opening ----
+
+BOOL CFragoraDlg::OnInitDialog()
+{
+    CProgramDialog::OnInitDialog();
+    SetWindowIcon(this, m_hIcon);
+    InitPickers();
+    InitProgress();
+    InitLists();
+
+    m_bFilterLoser = FALSE;
+    m_bAbort = false;
+    m_bFilterWinner = TRUE;
+    InitialTimeRange(CTime::GetCurrentTime(), m_timeFrom, m_timeTo);
+    m_pFocusAfter = &m_cbWinner;
+    Button(IDC_MODE_WEAPONS).SetCheck(BST_CHECKED);
+
+    LoadSettings();
+    if (!ConnectDatabase()) {
+        AfxMessageBox(
+            "Could not open the database file ''Fragora.MDB''. The file is not found or "
+            "cannot be opened.\n\nPlease read the troubleshooting section in the "
+            "Readme-file.",
+            MB_OK);
+        RegisterDataSource();
+        OnCancel();
+        return TRUE;
+    }
+    if (m_settings.bFirstStart) {
+        AfxMessageBox("Welcome to Fragora\n\nPress F1 if you need help.", MB_ICONINFORMATION);
+    }
+    UpdateData(FALSE);
+    EnableControls(FALSE);
+    FillWeaponList();
+    StartWorker(NickListsThreadProc);
+    return TRUE;
+}
+
+void CFragoraDlg::InitPickers()
+{
+    for (int id : {IDC_TIME_FROM, IDC_TIME_TO}) {
+        auto* picker = static_cast<CDateTimeCtrl*>(GetDlgItem(id));
+        picker->SetFormat("dd.MM.yyy HH:mm");
+        picker->SetMonthCalColor(MCSC_BACKGROUND, kListBackground);
+        picker->SetMonthCalColor(MCSC_MONTHBK, kListBackground);
+        picker->SetMonthCalColor(MCSC_TITLEBK, RGB(49, 196, 49));
+        picker->SetMonthCalColor(MCSC_TEXT, kWhite);
+        picker->SetMonthCalColor(MCSC_TITLETEXT, kWhite);
+        picker->SetMonthCalColor(MCSC_TRAILINGTEXT, kWhite);
+    }
+}
+
+void CFragoraDlg::InitProgress()
+{
+    m_progress.SetStep(1);
+    m_progress.SetBackgroundColor(RGB(0, 0, 0));
+    m_progress.SetBarColor(kListBackground);
+    m_progress.SetCaptionColor(RGB(196, 196, 196));
+    m_progress.SetWindowText("Fragora V1.1 by Brennvik");
+}
+
+void CFragoraDlg::InitLists()
+{
+    for (CSortListCtrl* list : {&m_listWeapons, &m_listTotal, &m_listEnemies}) {
+        list->SetBkColor(kListBackground);
+    }
+    InsertColumns(m_listWeapons, kWeaponColumns);
+    InsertColumns(m_listTotal, std::span(kWeaponColumns).first(kTotalColumnCount));
+    m_listTotal.InsertItem(0, "Total");
+    InsertColumns(m_listEnemies, kEnemyColumns);
+    m_listEnemies.m_bInputEnabled = TRUE;
+    m_listEnemies.SetExtendedStyle(m_listEnemies.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_listEnemies.SetColumnWidth(static_cast<int>(std::size(kEnemyColumns)) - 1,
+                                 LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void CFragoraDlg::LoadSettings()
+{
+    ::LoadSettings(m_settings, g_strProgramDir + "Fragora.INI",
+                   [this](Settings&) { RunFirstStartCheck(); });
+}
+
+void CFragoraDlg::SaveSettings()
+{
+    ::SaveSettings(m_settings, g_strProgramDir + "Fragora.INI");
+}
+
+BOOL CFragoraDlg::ConnectDatabase()
+{
+    // The driver opens the file by its Linux path; the program directory ends
+    // with a backslash like every Windows-style directory of the program.
+    const CString file = ResolvePath(g_strProgramDir + "Fragora.MDB");
+    return theKillDb.Connect("Fragora", m_settings.strDbUser, m_settings.strDbPassword, file);
+}
+
+intptr_t CFragoraDlg::RegisterDataSource(LaunchedProcess* tool)
+{
+    CString parameters = "/a {CONFIGSYSDSN ";
+    parameters += '"';
+    parameters += "Microsoft Access Driver (*.mdb)";
+    parameters += '"';
+    parameters += " ";
+    parameters += '"';
+    parameters += "dsn=Fragora";
+    parameters += '"';
+    parameters += "} /Ld Fragora.log";
+    return ConfigureDataSource(parameters, g_strProgramDir, tool);
+}
+
+// ---- busy and idle ----
+
+void CFragoraDlg::EnableControls(BOOL enable)
+{
+    // One step on the user-interface thread, so no handler ever sees half the
+    // controls switched.
+    RunOnUiThread([&] {
+        const bool weapons = WeaponStatsShown();
+        const std::pair<int, bool> rules[] = {
+            {IDC_WINNER, m_bFilterWinner},
+            {IDC_LOSER, m_bFilterLoser && weapons},
+            {IDC_TIME_FROM, m_bFilterTime},
+            {IDC_TIME_TO, m_bFilterTime},
+            {IDC_TIME_TO_LABEL, m_bFilterTime},
+            {IDC_FILTER_WINNER, true},
+            {IDC_FILTER_LOSER, weapons},
+            {IDC_FILTER_TIME, true},
+            {IDC_IMPORT, true},
+            {IDC_OPTIONS, true},
+            {IDCANCEL, true},
+            {IDC_MODE_WEAPONS, true},
+            {IDC_MODE_ENEMIES, true},
+        };
+        for (const auto& [id, condition] : rules) GetDlgItem(id)->EnableWindow(enable && condition);
+    });
+}
+
+bool CFragoraDlg::IsIdle() const
+{
+    return m_nWorkers == 0 && Button(IDCANCEL).IsWindowEnabled();
+}
+
+void CFragoraDlg::StartWorker(unsigned (*procedure)(void*))
+{
+    ++m_nWorkers;
+    auto start = std::make_unique<WorkerStart>(
+        WorkerStart{procedure, const_cast<void*>(GetSafeHwnd()), &m_nWorkers});
+    if (AfxBeginThread(&CFragoraDlg::RunWorker, start.get())) {
+        start.release();
+        return;
+    }
+    --m_nWorkers;
+    // Without its worker nothing would ever make the window idle again.
+    Button(IDC_IMPORT).SetWindowText("&Import");
+    EnableControls(TRUE);
+}
+
+unsigned CFragoraDlg::RunWorker(void* start)
+{
+    const std::unique_ptr<WorkerStart> worker(static_cast<WorkerStart*>(start));
+    const unsigned exitCode = worker->procedure(worker->handle);
+    --*worker->workers;
+    return exitCode;
+}
+
+void CFragoraDlg::StartRun(CWnd* focusAfter, unsigned (*procedure)(void*))
+{
+    EnableControls(FALSE);
+    if (focusAfter) m_pFocusAfter = focusAfter;
+    StartWorker(procedure);
+}
+
+bool CFragoraDlg::WeaponStatsShown() const
+{
+    return Button(IDC_MODE_WEAPONS).GetCheck() == BST_CHECKED;
+}
+
+CButton& CFragoraDlg::Button(int id) const
+{
+    return *static_cast<CButton*>(GetDlgItem(id));
+}
+
+// ---- messages ----
+
+BOOL CFragoraDlg::OnCommand(int id)
+{
+    switch (id) {
+        case IDC_IMPORT:
+            OnImport();
+            return TRUE;
+        case IDC_FILTER_WINNER:
+            OnWinnerCheck();
+            return TRUE;
+        case IDC_FILTER_TIME:
+            OnTimeCheck();
+            return TRUE;
+        case IDC_FILTER_LOSER:
+            OnLoserChanged();
+            return TRUE;
+        case IDC_MODE_WEAPONS:
+        case IDC_MODE_ENEMIES:
+            OnModeChanged();
+            return TRUE;
+        case IDC_OPTIONS:
+            OnOptions();
+            return TRUE;
+        case IDC_REPLAY:
+            OnReplay();
+            return TRUE;
+        default:
+            return CProgramDialog::OnCommand(id);
+    }
+}
+
+LRESULT CFragoraDlg::OnNotify(int id, int code)
+{
+    if (code == CBN_SELENDOK && id == IDC_WINNER) OnWinnerSelected();
+    if (code == CBN_SELENDOK && id == IDC_LOSER) OnLoserChanged();
+    if (code == DTN_DATETIMECHANGE && id == IDC_TIME_FROM) OnFromChanged();
+    if (code == DTN_DATETIMECHANGE && id == IDC_TIME_TO) OnToChanged();
+    if (code == NM_DBLCLK && id == IDC_ENEMIES) OnEnemyDblClk();
+    return 0;
+}
+
+LRESULT CFragoraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_HELP) {
+        OnHelpRequest();
+        return TRUE;
+    }
+    return CProgramDialog::WindowProc(message, wParam, lParam);
+}
+
+void CFragoraDlg::OnPaint()
+{
+    if (!IsIconic()) {
+        CProgramDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, GetSysColor(COLOR_WINDOW));
+    const int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+// ---- handlers ----
+
+void CFragoraDlg::OnImport()
+{
+    CButton& import = Button(IDC_IMPORT);
+    if (!Button(IDCANCEL).IsWindowEnabled()) {
+        m_bAbort = true;
+        import.EnableWindow(FALSE);
+        return;
+    }
+    UpdateData(TRUE);
+    EnableControls(FALSE);
+    import.SetWindowText("&Abort");
+    import.EnableWindow(TRUE);
+    StartWorker(ImportThreadProc);
+}
+
+void CFragoraDlg::OnWinnerCheck()
+{
+    UpdateData(TRUE);
+    if (Button(IDC_MODE_ENEMIES).GetCheck() == BST_CHECKED) {
+        // The top enemies are always those of the winner.
+        m_bFilterWinner = TRUE;
+        UpdateData(FALSE);
+        return;
+    }
+    StartRun(nullptr, LoserListThreadProc);
+}
+
+void CFragoraDlg::OnWinnerSelected()
+{
+    UpdateData(TRUE);
+    StartRun(&m_cbWinner, LoserListThreadProc);
+}
+
+void CFragoraDlg::OnOK()
+{
+    // Enter takes a typed winner; it never closes the window.
+    if (Button(IDCANCEL).IsWindowEnabled()) OnWinnerSelected();
+}
+
+void CFragoraDlg::OnTimeCheck()
+{
+    UpdateData(TRUE);
+    StartRun(m_bFilterTime ? GetDlgItem(IDC_TIME_FROM) : &m_cbWinner, NickListsThreadProc);
+}
+
+void CFragoraDlg::OnFromChanged()
+{
+    OnPickerChanged(IDC_TIME_FROM);
+}
+
+void CFragoraDlg::OnToChanged()
+{
+    OnPickerChanged(IDC_TIME_TO);
+}
+
+void CFragoraDlg::OnPickerChanged(int pickerId)
+{
+    // A change while busy stays in the picker until the next exchange.
+    if (!Button(IDC_FILTER_TIME).IsWindowEnabled()) return;
+    CWnd* picker = GetDlgItem(pickerId);
+    picker->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+    UpdateData(TRUE);
+    StartRun(picker, NickListsThreadProc);
+}
+
+void CFragoraDlg::OnLoserChanged()
+{
+    UpdateData(TRUE);
+    StartRun(&m_cbLoser, StatisticsThreadProc);
+}
+
+void CFragoraDlg::OnModeChanged()
+{
+    const bool weapons = WeaponStatsShown();
+    const bool enemies = Button(IDC_MODE_ENEMIES).GetCheck() == BST_CHECKED;
+    m_listWeapons.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
+    m_listTotal.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
+    m_listEnemies.ShowWindow(enemies ? SW_SHOW : SW_HIDE);
+    UpdateData(TRUE);
+    if (enemies) m_bFilterWinner = TRUE;
+    UpdateData(FALSE);
+    StartRun(weapons ? static_cast<CWnd*>(&m_cbLoser) : &m_cbWinner, StatisticsThreadProc);
+}
+
+void CFragoraDlg::OnEnemyDblClk()
+{
+    if (!Button(IDC_FILTER_TIME).IsWindowEnabled()) return;
+    const int row = m_listEnemies.GetSelectionMark();
+    if (row == -1) return;
+    m_cbLoser.SetWindowText(m_listEnemies.GetItemText(row, 0));
+    Button(IDC_MODE_ENEMIES).SetCheck(BST_UNCHECKED);
+    Button(IDC_MODE_WEAPONS).SetCheck(BST_CHECKED);
+    Button(IDC_FILTER_LOSER).SetCheck(BST_CHECKED);
+    OnModeChanged();
+}
+
+void CFragoraDlg::OnCancel()
+{
+    // The window, its controls and the database must outlive every worker.
+    if (IsIdle()) CProgramDialog::OnCancel();
+}

@@ -1,0 +1,162 @@
+// The main window: weapon statistics or top enemies for a chosen winner, loser
+// and time range, with the buttons for import, demo replay and options.
+//
+// Its operations are spread over the folders of their subsystems:
+//   ui/fragora_dlg.cpp          opening, handlers, busy/idle, worker threads
+//   stats/nick_lists.cpp        FillNickLists
+//   stats/weapon_stats.cpp      FillWeaponList, ClearWeaponStats, ComputeStatistics
+//   stats/top_enemies.cpp       the top-enemies branch
+//   stats/statistics_filter.cpp TimeRangeClause, ResolveNickname
+//   import/import_run.cpp       ImportKillLogs
+//   app/first_start_check.cpp   RunFirstStartCheck
+//   ui/side_dialogs_launch.cpp  OnOptions, OnReplay, OnHelpRequest
+//
+// Threads: handlers run on the user-interface thread and start at most one
+// worker chain at a time; workers reach the controls only through the controls'
+// methods, which run on the user-interface thread. While any worker thread
+// lives, closing the window is ignored, so the window, its controls and
+// theKillDb outlive every worker.
+#pragma once
+
+#include <atomic>
+
+#include "app/settings.h"
+#include "platform/local_time.h"
+#include "platform/shell_execute.h"
+#include "platform/window/controls.h"
+#include "platform/window/fonts_icons.h"
+#include "ui/program_dialog.h"
+#include "ui/sort_list_ctrl.h"
+#include "ui/text_progress_ctrl.h"
+
+// Control ids of the main window's template.
+enum MainWindowControl : int {
+    IDC_IMPORT = 3,
+    IDC_REPLAY = 5,
+    IDC_OPTIONS = 6,
+    IDC_PROGRESS = 1000,
+    IDC_WINNER = 1001,
+    IDC_WEAPONS = 1002,
+    IDC_FILTER_WINNER = 1003,
+    IDC_TOTAL = 1004,
+    IDC_FILTER_TIME = 1005,
+    IDC_FILTER_LOSER = 1006,
+    IDC_TIME_FROM = 1007,
+    IDC_TIME_TO = 1008,
+    IDC_LOSER = 1009,
+    IDC_ENEMIES = 1017,
+    IDC_MODE_WEAPONS = 1018,
+    IDC_TIME_TO_LABEL = 1019,
+    IDC_MODE_ENEMIES = 1021,
+};
+
+enum class NickCombo { Winner, Loser };
+
+// The thread procedures of the worker chains. Each reaches the main window
+// through the application's main-window pointer, runs one operation on it and
+// returns 0; the argument (the window's handle) is not used. Start them with
+// CFragoraDlg::StartWorker.
+unsigned ImportThreadProc(void* handle);      // ImportKillLogs()
+unsigned StatisticsThreadProc(void* handle);  // ComputeStatistics()
+unsigned LoserListThreadProc(void* handle);   // FillNickLists(FALSE)
+unsigned NickListsThreadProc(void* handle);   // FillNickLists(TRUE)
+
+// The time range the window opens with, for the local day of `now`: from 00:00:00
+// of the day 31 days (2678400 s) before `to`, to 23:59:59 of today.
+void InitialTimeRange(CTime now, CTime& from, CTime& to);
+
+class CFragoraDlg : public CProgramDialog {
+public:
+    CFragoraDlg();
+
+    // The busy/idle switch: FALSE disables the thirteen filter and command controls,
+    // TRUE enables each one whose condition holds.
+    void EnableControls(BOOL enable);
+    // Starts the data source registration tool; above 32 when it started.
+    // `tool` (optional) lets the caller wait for the tool's end.
+    intptr_t RegisterDataSource(LaunchedProcess* tool = nullptr);
+
+    void LoadSettings();
+    void SaveSettings();
+    void RunFirstStartCheck();
+
+    // Worker operations.
+    void ImportKillLogs();
+    void FillNickLists(BOOL refreshWinners);
+    void FillWeaponList();
+    void ClearWeaponStats();
+    void ComputeStatistics();
+
+    CString TimeRangeClause() const;
+    CString ResolveNickname(NickCombo combo);
+
+    // Runs `procedure` on a new worker thread; callable from any thread. The
+    // caller has made the window busy; the chain makes it idle again. Should no
+    // thread start, the window is made idle here.
+    void StartWorker(unsigned (*procedure)(void*));
+
+    // True while no worker chain runs: the Quit button is enabled and every
+    // worker thread has ended.
+    bool IsIdle() const;
+    // Worker threads alive now.
+    int RunningWorkers() const { return m_nWorkers; }
+
+    Settings m_settings;
+    std::atomic<bool> m_bAbort{false};
+    CWnd* m_pFocusAfter = nullptr;
+    CComboBox m_cbWinner;
+    CComboBox m_cbLoser;
+    CTime m_timeFrom;
+    CTime m_timeTo;
+    CTextProgressCtrl m_progress;
+    CSortListCtrl m_listWeapons;
+    CSortListCtrl m_listTotal;
+    CSortListCtrl m_listEnemies;
+    BOOL m_bFilterWinner = FALSE;
+    BOOL m_bFilterLoser = FALSE;
+    BOOL m_bFilterTime = FALSE;
+    HICON m_hIcon = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL OnCommand(int id) override;
+    LRESULT OnNotify(int id, int code) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+
+private:
+    // Handlers.
+    void OnImport();
+    void OnWinnerCheck();
+    void OnWinnerSelected();
+    void OnTimeCheck();
+    void OnFromChanged();
+    void OnToChanged();
+    void OnLoserChanged();
+    void OnModeChanged();
+    void OnEnemyDblClk();
+    void OnOptions();
+    void OnReplay();
+    void OnHelpRequest();
+
+    // Statistics branches of ComputeStatistics.
+    void ComputeWeaponStatistics(const CString& winner, const CString& loser);
+    void ComputeTopEnemies(const CString& winner);
+
+    void InitPickers();
+    void InitProgress();
+    void InitLists();
+    BOOL ConnectDatabase();
+    // Disables the controls, sets the focus target (nullptr: unchanged), starts the worker.
+    void StartRun(CWnd* focusAfter, unsigned (*procedure)(void*));
+    void OnPickerChanged(int pickerId);
+    bool WeaponStatsShown() const;
+    CButton& Button(int id) const;
+    // The thread body around every procedure: counts the living worker threads.
+    static unsigned RunWorker(void* start);
+
+    std::atomic<int> m_nWorkers{0};
+};

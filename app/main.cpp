@@ -1,6 +1,7 @@
 // The thin main: a widget application named "Fragora" (the title of every
 // message box) that runs the application object.
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Fragora");
+    // Qt takes the user's locale for everything; numbers in SQL, skill texts and
+    // sort keys must keep the decimal point whatever the user's language.
+    std::setlocale(LC_NUMERIC, "C");
     theApp.InitInstance();
     return 0;
 }

@@ -3,6 +3,7 @@
 // CTest sets the same environment; the defaults here cover test discovery and
 // running a test program by hand.
 #include <QApplication>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     setenv("TZ", "Europe/Berlin", 0);
     tzset();
     QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // as the program does after creating its application
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,338 @@
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "stats/skill_colour.h"
+#include "tests/stats/statistics_fixture.h"
+
+namespace {
+
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+enum Column { kWeapon, kWinner, kLoser, kSuicides, kSkill };
+
+struct Counts {
+    long long kills = 0, deaths = 0, suicides = 0;
+};
+
+struct Filter {
+    std::optional<std::string> winner, loser;
+    std::optional<std::pair<long long, long long>> range;  // inclusive moments
+};
+
+// The three counts of every weapon under a filter, counted from the kill list.
+std::map<std::string, Counts> CountByWeapon(const std::vector<TestKill>& kills, const Filter& f)
+{
+    std::map<std::string, Counts> counts;
+    for (const TestKill& kill : kills) {
+        const std::string weapon = Folded(kill.weapon.str());
+        counts[weapon];
+        if (f.range && (MomentOf(kill) < f.range->first || MomentOf(kill) > f.range->second))
+            continue;
+        const std::string winner = kill.winner.str(), loser = kill.loser.str();
+        const auto is = [](const std::string& name, const std::optional<std::string>& who) {
+            return !who || SameName(name, *who);
+        };
+        if (SameName(winner, loser)) {
+            const bool both = f.winner && f.loser;
+            if (!both && is(winner, f.winner) && is(winner, f.loser)) counts[weapon].suicides++;
+            continue;
+        }
+        if (is(winner, f.winner) && is(loser, f.loser)) counts[weapon].kills++;
+        if ((f.winner || f.loser) && is(loser, f.winner) && is(winner, f.loser))
+            counts[weapon].deaths++;
+    }
+    return counts;
+}
+
+void ExpectSkill(const std::string& cell, long long kills, long long deaths)
+{
+    if (kills > 0 && deaths == 0) {
+        EXPECT_EQ(cell, "100.0");
+    } else if (kills == 0 && deaths > 0) {
+        EXPECT_EQ(cell, "-100.0");
+    } else if (kills == 0) {
+        EXPECT_EQ(cell, "0.0");
+    } else {
+        EXPECT_NEAR(std::atof(cell.c_str()), 100.0 * kills / (kills + deaths), 0.05 + 1e-9) << cell;
+    }
+}
+
+// Skill above 0 first (highest first), then -100.0, then 0.0; equal skills
+// alphabetically.
+bool ShownBefore(const std::pair<std::string, double>& a, const std::pair<std::string, double>& b)
+{
+    const auto rank = [](double skill) { return skill > 0 ? 0 : skill < 0 ? 1 : 2; };
+    if (rank(a.second) != rank(b.second)) return rank(a.second) < rank(b.second);
+    if (a.second != b.second) return a.second > b.second;
+    return NameLess(a.first, b.first);
+}
+
+void SetFilter(CFragoraDlg& dlg, const Filter& filter)
+{
+    dlg.m_bFilterWinner = filter.winner.has_value();
+    dlg.m_bFilterLoser = filter.loser.has_value();
+    dlg.m_bFilterTime = filter.range.has_value();
+    if (filter.winner) dlg.m_cbWinner.SetWindowText(filter.winner->c_str());
+    if (filter.loser) dlg.m_cbLoser.SetWindowText(filter.loser->c_str());
+}
+
+// Every cell, colour and the row order of both lists against the counts.
+void ExpectWeaponView(CFragoraDlg& dlg, const std::map<std::string, Counts>& expected,
+                      const Filter& filter)
+{
+    const bool byNick = filter.winner || filter.loser;
+    const bool both = filter.winner && filter.loser;
+    const CSortListCtrl& list = dlg.m_listWeapons;
+    ASSERT_EQ(list.GetItemCount(), static_cast<int>(expected.size()));
+    Counts total;
+    std::vector<std::pair<std::string, double>> shown;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const std::string weapon = Cell(list, row, kWeapon);
+        SCOPED_TRACE(weapon);
+        ASSERT_TRUE(expected.count(Folded(weapon)));
+        const Counts& c = expected.at(Folded(weapon));
+        total.kills += c.kills, total.deaths += c.deaths, total.suicides += c.suicides;
+        EXPECT_EQ(Cell(list, row, kWinner), std::to_string(c.kills));
+        EXPECT_EQ(Cell(list, row, kLoser), byNick ? std::to_string(c.deaths) : "");
+        EXPECT_EQ(Cell(list, row, kSuicides), both ? "" : std::to_string(c.suicides));
+        const std::string skill = Cell(list, row, kSkill);
+        if (byNick) {
+            ExpectSkill(skill, c.kills, c.deaths);
+            EXPECT_EQ(list.GetItemData(row), SkillColour(std::atoi(skill.c_str())));
+        } else {
+            EXPECT_EQ(skill, "");
+            EXPECT_EQ(list.GetItemData(row), kWhite);
+        }
+        shown.emplace_back(weapon, std::atof(skill.c_str()));
+    }
+    std::vector<std::pair<std::string, double>> order = shown;
+    std::stable_sort(order.begin(), order.end(), ShownBefore);
+    EXPECT_EQ(shown, order);
+
+    const CSortListCtrl& totals = dlg.m_listTotal;
+    EXPECT_EQ(Cell(totals, 0, kWeapon), "Total");
+    EXPECT_EQ(Cell(totals, 0, kWinner), std::to_string(total.kills));
+    EXPECT_EQ(Cell(totals, 0, kLoser), byNick ? std::to_string(total.deaths) : "");
+    EXPECT_EQ(Cell(totals, 0, kSuicides), both ? "" : std::to_string(total.suicides));
+    if (byNick) {
+        const std::string skill = Cell(totals, 0, kSkill);
+        if (total.kills + total.deaths == 0) {
+            EXPECT_EQ(skill, "0.0");
+        } else {
+            EXPECT_NEAR(std::atof(skill.c_str()),
+                        100.0 * total.kills / (total.kills + total.deaths), 0.05 + 1e-9);
+        }
+        EXPECT_EQ(totals.GetItemData(0), SkillColour(std::atoi(skill.c_str())));
+    } else {
+        EXPECT_EQ(Cell(totals, 0, kSkill), "");
+        EXPECT_EQ(totals.GetItemData(0), kWhite);
+    }
+    EXPECT_EQ(dlg.m_progress.GetWindowText(), "Ready");
+}
+
+// The busiest victim of `winner`, so the pair has kills both ways.
+std::string FavouriteVictim(const std::vector<TestKill>& kills, const std::string& winner)
+{
+    std::map<std::string, int> victims;
+    for (const TestKill& kill : kills) {
+        if (SameName(kill.winner.str(), winner) && !SameName(kill.loser.str(), winner))
+            victims[kill.loser.str()]++;
+    }
+    return std::max_element(victims.begin(), victims.end(),
+                            [](auto& a, auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+TEST(WeaponStatistics, EveryFilterCombinationMatchesCountsOfTheKillList)
+{
+    std::vector<TestKill> kills = GeneratedKills(7);
+    // Apostrophes in nicknames (as a rename can write them) and in a weapon.
+    for (int i = 0; i < 3; ++i)
+        kills.push_back({20240305, 120000 + i, "O'Neil", "Major", "Rock'n'Roll"});
+    kills.push_back({20240305, 120100, "Major", "O'Neil", "Rock'n'Roll"});
+    kills.push_back({20240305, 120200, "O'Neil", "O'Neil", "Rock'n'Roll"});
+    // On the range's edges: the start minute's second 00 counts and the second
+    // before it does not; the end minute's second 00 counts and its second 30
+    // does not.
+    kills.push_back({20240210, 132700, "Major", "Edge", "Edge Start"});
+    kills.push_back({20240210, 132659, "Major", "Edge", "Edge Start"});
+    kills.push_back({20240305, 235900, "Major", "Edge", "Edge End"});
+    kills.push_back({20240305, 235930, "Major", "Edge", "Edge End"});
+    const std::string victim = FavouriteVictim(kills, "Major");
+
+    // Bounds with seconds, which the filter drops: 10.02.2024 13:27:41 to 05.03.2024 23:59:59.
+    const auto range = std::make_pair(20240210132700LL, 20240305235900LL);
+    std::vector<std::pair<std::string, Filter>> cases;
+    for (bool timed : {false, true}) {
+        const auto r = timed ? std::optional(range) : std::nullopt;
+        const std::string t = timed ? " + time" : "";
+        cases.push_back({"none" + t, {std::nullopt, std::nullopt, r}});
+        cases.push_back({"winner" + t, {"Major", std::nullopt, r}});
+        cases.push_back({"loser" + t, {std::nullopt, victim, r}});
+        cases.push_back({"both" + t, {"Major", victim, r}});
+        cases.push_back({"apostrophes" + t, {"O'Neil", "Major", r}});
+    }
+
+    MainWindowFixture window;
+    window.database().InsertKills(kills);
+    window.Run([&](CFragoraDlg& dlg) {
+        ParkFocus(dlg);
+        dlg.m_timeFrom = CTime(2024, 2, 10, 13, 27, 41);
+        dlg.m_timeTo = CTime(2024, 3, 5, 23, 59, 59);
+        for (const auto& [name, filter] : cases) {
+            SCOPED_TRACE(name);
+            SetFilter(dlg, filter);
+            RunChain(dlg, StatisticsThreadProc);
+            ExpectWeaponView(dlg, CountByWeapon(kills, filter), filter);
+        }
+        // One kill of each edge weapon lies in the time range.
+        SetFilter(dlg, {"Major", std::nullopt, range});
+        RunChain(dlg, StatisticsThreadProc);
+        int edgeRows = 0;
+        for (int row = 0; row < dlg.m_listWeapons.GetItemCount(); ++row) {
+            const std::string weapon = Cell(dlg.m_listWeapons, row, kWeapon);
+            if (weapon == "Edge Start" || weapon == "Edge End") {
+                EXPECT_EQ(Cell(dlg.m_listWeapons, row, kWinner), "1") << weapon;
+                ++edgeRows;
+            }
+        }
+        EXPECT_EQ(edgeRows, 2);
+    });
+}
+
+// Ace against the rest: every skill case of the weapon rows.
+std::vector<TestKill> SkillCaseKills()
+{
+    std::vector<TestKill> kills;
+    int second = 0;
+    const auto add = [&](const char* winner, const char* loser, const char* weapon, int times) {
+        for (int i = 0; i < times; ++i)
+            kills.push_back({20240301, 100000 + second++, winner, loser, weapon});
+    };
+    add("Ace", "Bob", "Gamma", 3);  // 75.0
+    add("Bob", "Ace", "Gamma", 1);
+    add("Ace", "Bob", "Alpha", 6);  // 75.0, the same as Gamma
+    add("Bob", "Ace", "Alpha", 2);
+    add("Ace", "Bob", "Bravo", 2);    // kills only: 100.0
+    add("Bob", "Ace", "Charlie", 2);  // deaths only: -100.0
+    add("Bob", "Cid", "Delta", 4);    // neither: 0.0
+    add("Ace", "Bob", "Echo", 1);     // 0.5
+    add("Bob", "Ace", "Echo", 199);
+    add("Ace", "Ace", "Foxtrot", 2);  // suicides only: 0.0
+    return kills;
+}
+
+TEST(WeaponStatistics, SkillTextsColoursAndOrder)
+{
+    MainWindowFixture window("DEFAULT_NICK=Ace\r\n");
+    window.database().InsertKills(SkillCaseKills());
+    window.Run([&](CFragoraDlg& dlg) {
+        ParkFocus(dlg);
+        ASSERT_EQ(dlg.m_cbWinner.GetWindowText(), "Ace");
+        struct Row {
+            const char* weapon;
+            const char* won;
+            const char* lost;
+            const char* suicides;
+            const char* skill;
+            COLORREF colour;
+        };
+        const Row expected[] = {
+            {"Bravo", "2", "0", "0", "100.0", kWhite},
+            {"Alpha", "6", "2", "0", "75.0", RGB(255, 255, 96)},
+            {"Gamma", "3", "1", "0", "75.0", RGB(255, 255, 96)},
+            {"Echo", "1", "199", "0", "0.5", kGrey},
+            {"Charlie", "0", "2", "0", "-100.0", RGB(255, 128, 128)},
+            {"Delta", "0", "0", "0", "0.0", kGrey},
+            {"Foxtrot", "0", "0", "2", "0.0", kGrey},
+        };
+        const CSortListCtrl& list = dlg.m_listWeapons;
+        ASSERT_EQ(list.GetItemCount(), static_cast<int>(std::size(expected)));
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            const Row& e = expected[row];
+            SCOPED_TRACE(e.weapon);
+            EXPECT_EQ(Cell(list, row, kWeapon), e.weapon);
+            EXPECT_EQ(Cell(list, row, kWinner), e.won);
+            EXPECT_EQ(Cell(list, row, kLoser), e.lost);
+            EXPECT_EQ(Cell(list, row, kSuicides), e.suicides);
+            EXPECT_EQ(Cell(list, row, kSkill), e.skill);
+            EXPECT_EQ(list.GetItemData(row), e.colour);
+        }
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kWinner), "12");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kLoser), "204");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kSuicides), "2");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kSkill), "5.6");
+        EXPECT_EQ(dlg.m_listTotal.GetItemData(0), RGB(255, 128, 128));
+
+        // A descending header sort of the skill sorts by the same hidden key.
+        dlg.m_listWeapons.SortColumn(5, FALSE, 0, -1, FALSE);
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            EXPECT_EQ(Cell(list, row, kWeapon), expected[row].weapon);
+    });
+}
+
+TEST(WeaponStatistics, TotalRowOfDeathsWithoutKillsReadsZero)
+{
+    MainWindowFixture window("DEFAULT_NICK=Cid\r\n");
+    window.database().InsertKills(SkillCaseKills());
+    window.Run([&](CFragoraDlg& dlg) {
+        ParkFocus(dlg);
+        // Cid is no winner: the field shows the first winner, so name him again.
+        dlg.m_cbWinner.SetWindowText("Cid");
+        RunChain(dlg, StatisticsThreadProc);
+        EXPECT_EQ(dlg.m_cbWinner.GetWindowText(), "Cid");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kWinner), "0");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kLoser), "4");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kSkill), "0.0");
+        EXPECT_EQ(dlg.m_listTotal.GetItemData(0), kGrey);
+        EXPECT_EQ(Cell(dlg.m_listWeapons, 0, kWeapon), "Delta");
+        EXPECT_EQ(Cell(dlg.m_listWeapons, 0, kSkill), "-100.0");
+    });
+}
+
+TEST(WeaponStatistics, EmptyDatabaseShowsZeroTotalsAndAsksForAnImport)
+{
+    MainWindowFixture window;
+    window.Run([&](CFragoraDlg& dlg) {
+        ParkFocus(dlg);
+        EXPECT_EQ(dlg.m_listWeapons.GetItemCount(), 0);
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kWinner), "0");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kLoser), "0");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kSuicides), "0");
+        EXPECT_EQ(Cell(dlg.m_listTotal, 0, kSkill), "0.0");
+        EXPECT_EQ(dlg.m_progress.GetWindowText(),
+                  "No data found - press 'import' or check Fragora.ini");
+    });
+}
+
+TEST(WeaponStatistics, TypedWinnerResolvesToAnEntry)
+{
+    MainWindowFixture window;
+    window.database().InsertKills({
+        {20240301, 100000, "Majestic", "Zed", "Gun"},
+        {20240301, 100001, "Major", "Zed", "Gun"},
+        {20240301, 100002, "Major", "Zed", "Gun"},
+    });
+    window.Run([&](CFragoraDlg& dlg) {
+        ParkFocus(dlg);
+        ASSERT_EQ(ComboEntries(dlg.m_cbWinner), (std::vector<std::string>{"Majestic", "Major"}));
+        const struct {
+            const char* typed;
+            const char* resolved;
+            const char* kills;
+        } cases[] = {{"maj", "Majestic", "1"}, {"MAJOR", "Major", "2"}, {"Nobody", "Nobody", "0"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            dlg.m_cbWinner.SetCurSel(-1);
+            dlg.m_cbWinner.SetWindowText(c.typed);
+            RunChain(dlg, StatisticsThreadProc);
+            EXPECT_EQ(dlg.m_cbWinner.GetWindowText(), c.resolved);
+            EXPECT_EQ(Cell(dlg.m_listTotal, 0, kWinner), c.kills);
+        }
+    });
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// benchmark_statistics [kills]: the statistics runs of the real main window,
+// offscreen, on a database of generated kills (the sample generator's, seeded).
+// Each run is started the way the window's handlers start it, on a worker
+// thread; the figures are the seconds of the operation on that thread and the
+// longest gap between the ticks of a 2 ms timer on the user-interface thread
+// while it ran.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/fragora_app.h"
+#include "app/globals.h"
+#include "db/kill_db.h"
+#include "db/kill_schema.h"
+#include "db/kill_statements.h"
+#include "platform/window/controls.h"
+#include "platform/window/test_seams.h"
+#include "tools/game_dir_generator.h"
+#include "ui/fragora_dlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRecordsPerSession = 300;
+constexpr int kRunsPerCase = 5;
+
+// Seconds of the latest timed operation, written by its worker thread before
+// the window becomes idle.
+double g_operationSeconds = 0;
+
+CFragoraDlg& MainWindow()
+{
+    return *static_cast<CFragoraDlg*>(theApp.m_pMainWnd);
+}
+
+template <void (*Operation)(CFragoraDlg&)>
+unsigned TimedProc(void*)
+{
+    const auto start = Clock::now();
+    Operation(MainWindow());
+    g_operationSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return 0;
+}
+
+void Statistics(CFragoraDlg& dlg)
+{
+    dlg.ComputeStatistics();
+}
+void BothNickLists(CFragoraDlg& dlg)
+{
+    dlg.FillNickLists(TRUE);
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A private unixODBC configuration with the SQLite driver and the data source.
+void ConfigureOdbc(const fs::path& folder)
+{
+    WriteFile(folder / "odbcinst.ini", "[SQLite3]\nDriver=" FRAGORA_SQLITE3_ODBC_DRIVER "\n");
+    WriteFile(folder / "odbc.ini", "[Fragora]\nDriver=SQLite3\nNoCreat=1\n");
+    setenv("ODBCSYSINI", folder.c_str(), 1);
+    setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
+}
+
+bool FillDatabase(const fs::path& folder, int count)
+{
+    GameDirOptions options;
+    options.directory = (folder / "game").string();
+    options.seed = 20071201;
+    options.players = 300;
+    options.weapons = 30;
+    options.recordsPerSession = kRecordsPerSession;
+    // About 3 in 100 records are no kill of the database.
+    options.sessions = static_cast<int>(count / (kRecordsPerSession * 0.97)) + 1;
+    options.demos = 0;
+    const GameDirSummary summary = GenerateGameDir(options);
+    std::vector<ExpectedKill> kills = LoadExpectedKills(summary.killsTsv);
+    if (static_cast<int>(kills.size()) > count) kills.resize(count);
+    fs::remove_all(options.directory);
+
+    const CString file = (folder / "Fragora.MDB").c_str();
+    if (CreateKillDatabase(file) != DatabaseCreation::Created) return false;
+    CKillDb db;
+    if (!db.Connect("Fragora", "", "", file) || !db.BeginTransaction()) return false;
+    const auto start = Clock::now();
+    for (const ExpectedKill& kill : kills) {
+        auto sql =
+            KillInsertStatement(0, FormatString("%d", kill.kdate), FormatString("%d", kill.ktime),
+                                kill.winner.c_str(), kill.loser.c_str(), kill.weapon.c_str());
+        if (!sql || !db.Execute(*sql)) return false;
+    }
+    if (!db.Commit()) return false;
+    std::printf("%zu kills stored in %.1f s\n", kills.size(),
+                std::chrono::duration<double>(Clock::now() - start).count());
+    return true;
+}
+
+struct Figures {
+    double slowest = 0, total = 0, stallMs = 0;
+};
+
+// Runs the operation as a handler would and records its time and the longest
+// stall of the user-interface thread.
+void RunOnce(CFragoraDlg& dlg, unsigned (*proc)(void*), Figures& figures)
+{
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    dlg.UpdateData(FALSE);
+    sinceTick.start();
+    ticker.start();
+    dlg.EnableControls(FALSE);
+    dlg.StartWorker(proc);
+    if (!ProcessEventsUntil([&] { return dlg.IsIdle(); })) {
+        std::fprintf(stderr, "the window did not become idle\n");
+        std::exit(1);
+    }
+    ticker.stop();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    figures.slowest = std::max(figures.slowest, g_operationSeconds);
+    figures.total += g_operationSeconds;
+    figures.stallMs = std::max(figures.stallMs, static_cast<double>(longestGap));
+}
+
+void Measure(CFragoraDlg& dlg, const char* name, unsigned (*proc)(void*))
+{
+    Figures figures;
+    RunOnce(dlg, proc, figures);  // warms the page cache
+    figures = {};
+    for (int i = 0; i < kRunsPerCase; ++i) RunOnce(dlg, proc, figures);
+    std::printf("  %-34s %7.4f s per run (slowest %.4f s), longest UI stall %3.0f ms\n", name,
+                figures.total / kRunsPerCase, figures.slowest, figures.stallMs);
+}
+
+void SetMode(CFragoraDlg& dlg, int modeId)
+{
+    static_cast<CButton*>(dlg.GetDlgItem(modeId))->SetCheck(BST_CHECKED);
+}
+
+void SelectWinner(CFragoraDlg& dlg, const char* nick)
+{
+    dlg.m_cbWinner.SetCurSel(dlg.m_cbWinner.FindStringExact(-1, nick));
+}
+
+void MeasureAll(CFragoraDlg& dlg)
+{
+    // Typed texts stay as they are only while the focus is away from the boxes.
+    CWnd* replay = dlg.GetDlgItem(IDC_REPLAY);
+    replay->SetFocus();
+    dlg.m_pFocusAfter = replay;
+    auto statistics = TimedProc<Statistics>;
+    const CString rare = dlg.m_cbWinner.GetLBText(dlg.m_cbWinner.GetCount() - 1);
+
+    std::printf("weapon view (%d weapons):\n", dlg.m_listWeapons.GetItemCount());
+    SetMode(dlg, IDC_MODE_WEAPONS);
+    for (bool timed : {false, true}) {
+        dlg.m_bFilterTime = timed;
+        const char* suffix = timed ? ", last 31 days" : "";
+        SelectWinner(dlg, "Major");
+        dlg.m_bFilterLoser = FALSE;
+        Measure(dlg, FormatString("winner Major%s", suffix), statistics);
+        dlg.m_bFilterLoser = TRUE;
+        Measure(dlg, FormatString("winner and loser%s", suffix), statistics);
+        dlg.m_bFilterLoser = FALSE;
+        SelectWinner(dlg, rare);
+        Measure(dlg, FormatString("winner %s%s", rare.GetString(), suffix), statistics);
+        dlg.m_bFilterWinner = FALSE;
+        Measure(dlg, FormatString("no nickname filter%s", suffix), statistics);
+        dlg.m_bFilterWinner = TRUE;
+    }
+    std::printf("top enemies:\n");
+    SetMode(dlg, IDC_MODE_ENEMIES);
+    for (bool timed : {false, true}) {
+        dlg.m_bFilterTime = timed;
+        const char* suffix = timed ? ", last 31 days" : "";
+        SelectWinner(dlg, "Major");
+        Measure(dlg, FormatString("of Major%s", suffix), statistics);
+        SelectWinner(dlg, rare);
+        Measure(dlg, FormatString("of %s%s", rare.GetString(), suffix), statistics);
+    }
+    std::printf("nickname lists, then top enemies:\n");
+    dlg.m_bFilterTime = FALSE;
+    Measure(dlg, "both lists and the run", TimedProc<BothNickLists>);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const fs::path folder = fs::temp_directory_path() /
+                            FormatString("fragora-statistics-%u", std::random_device()()).str();
+    fs::create_directories(folder);
+    ConfigureOdbc(folder);
+    WriteFile(folder / "Fragora.INI", "[FRAGORA]\r\nFIRST_START=0\r\nDEFAULT_NICK=Major\r\n");
+    int result = 1;
+    if (FillDatabase(folder, count)) {
+        g_strProgramDir = CString(folder.c_str()) + "\\";
+        SetNextDialogDriver([](CDialog& dialog) {
+            auto& dlg = static_cast<CFragoraDlg&>(dialog);
+            if (ProcessEventsUntil([&] { return dlg.IsIdle(); })) MeasureAll(dlg);
+            dlg.EndDialog(IDCANCEL);
+        });
+        CFragoraDlg dlg;
+        theApp.m_pMainWnd = &dlg;
+        dlg.DoModal();
+        theKillDb.Close();
+        theApp.m_pMainWnd = nullptr;
+        result = 0;
+    } else {
+        std::fprintf(stderr, "the database could not be filled\n");
+    }
+    fs::remove_all(folder);
+    return result;
+}

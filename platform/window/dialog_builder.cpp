@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 
@@ -76,16 +77,38 @@ QWidget* MakeButton(QWidget* parent, const ControlResource& c)
     return button;
 }
 
+// Windows ends a selection only when the user chooses from the drop-down list.
+// Qt also "activates" an entry when the typed text matches one as the field
+// loses the focus, which would start a second run while another handler is
+// disabling the controls; so only an activation that directly follows the
+// list's closing counts.
+class DropDownCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    bool ClosingList() const { return m_closingList; }
+
+    void hidePopup() override
+    {
+        m_closingList = true;
+        QComboBox::hidePopup();
+        QTimer::singleShot(0, this, [this] { m_closingList = false; });
+    }
+
+private:
+    bool m_closingList = false;
+};
+
 QWidget* MakeCombo(QWidget* parent, int listHeight)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new DropDownCombo(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
     const int rowHeight = std::max(1, combo->fontMetrics().height() + 2);
     combo->setMaxVisibleItems(std::max(1, listHeight / rowHeight - 1));
-    QObject::connect(combo, &QComboBox::activated, combo,
-                     [combo] { SendNotifyToDialog(combo, CBN_SELENDOK); });
+    QObject::connect(combo, &QComboBox::activated, combo, [combo] {
+        if (combo->ClosingList()) SendNotifyToDialog(combo, CBN_SELENDOK);
+    });
     return combo;
 }
 

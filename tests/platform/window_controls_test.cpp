@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QThread>
@@ -99,17 +102,33 @@ TEST(WindowControls, PickerKeepsSecondsAndNotifiesOnlyUserChanges)
     });
 }
 
-TEST(WindowControls, ComboChoiceNotifiesTheDialog)
+TEST(WindowControls, OnlyAChoiceFromTheListNotifiesTheDialog)
 {
     MainTemplateDialog dialog;
     DriveModal(dialog, [&](CDialog& shown) {
         auto* combo = static_cast<CComboBox*>(shown.GetDlgItem(1009));
+        auto* box = qobject_cast<QComboBox*>(combo->GetWidget());
         combo->AddString("Major");
+        combo->AddString("Minor");
         combo->SetCurSel(0);
         EXPECT_TRUE(dialog.notifications.empty());
-        emit qobject_cast<QComboBox*>(combo->GetWidget())->activated(0);
+
+        // Typed text that matches an entry, then the focus moves on: no choice.
+        box->setFocus();
+        box->lineEdit()->setText("Minor");
+        shown.GetDlgItem(3)->SetFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog.notifications.empty());
+
+        box->showPopup();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return box->view()->isVisible(); }));
+        const QModelIndex minor = box->model()->index(1, 0);
+        box->view()->setCurrentIndex(minor);
+        QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {},
+                          box->view()->visualRect(minor).center());
         ASSERT_EQ(dialog.notifications.size(), 1u);
         EXPECT_EQ(dialog.notifications[0], std::make_pair(1009, CBN_SELENDOK));
+        EXPECT_EQ(combo->GetWindowText(), "Minor");
     });
 }
 

@@ -1,0 +1,45 @@
+// The import run without windows: every kill log of the game directory goes into the
+// kill database as one session, and is then deleted or set aside under a new name.
+//
+// Each log is stored inside one transaction: its kills, its session row and its identity
+// (name and content hash, with what becomes of the file) are committed together, and
+// only then is the file deleted or renamed. A run cut short anywhere leaves each log
+// either fully stored or not at all; a log whose identity is already recorded is only
+// disposed of, never stored a second time. Small logs share a transaction: every commit
+// writes the touched index pages anew and waits for the disk, which would otherwise cost
+// more than the inserts themselves.
+#pragma once
+
+#include "app/settings.h"
+#include "db/kill_db.h"
+#include "platform/text_string.h"
+
+// What the run shows and asks while it works; the main window puts it on its progress
+// bar, its message boxes and its Abort button. Every call comes from the run's thread.
+class ImportReporter {
+public:
+    virtual ~ImportReporter() = default;
+    virtual void SetCaption(const CString& caption) = 0;
+    virtual void SetPos(int position) = 0;
+    // The range as the progress bar takes it: 16 bits each.
+    virtual void SetRange(short low, short high) = 0;
+    virtual void StepIt() = 0;
+    // An OK message box; returns when the user has closed it.
+    virtual void ShowMessage(const CString& text) = 0;
+    // Asked between files only.
+    virtual bool AbortRequested() = 0;
+};
+
+enum class ImportOutcome {
+    NoKillLogs,  // nothing matched; the caption says so and the database was not touched
+    Ran,         // the logs were worked through, up to the end, an abort or a failed session
+};
+
+// Kills gathered in one transaction before it is committed; a log is never split, and a
+// failed log, an abort and the end of the run commit at once.
+constexpr int kImportKillsPerCommit = 20000;
+
+// The settings are read as the run needs them: the game directory (ending with its
+// separator), the nickname options for the parser and whether logs are kept as backups.
+ImportOutcome ImportKillLogFiles(CKillDb& db, const Settings& settings, ImportReporter& reporter,
+                                 int killsPerCommit = kImportKillsPerCommit);

@@ -1,0 +1,45 @@
+// The import run in a process of its own, for the crash test: it imports the game
+// directory given on its command line and prints every step of the run as it happens,
+// so that the test can kill it at chosen moments.
+//   import_crash_child <database file> <game directory ending with a separator>
+//                      <kills per commit>
+#include <cstdio>
+#include <cstdlib>
+
+#include "db/kill_db.h"
+#include "import/kill_log_import.h"
+
+namespace {
+
+class PrintingReporter : public ImportReporter {
+public:
+    void SetCaption(const CString& caption) override { Print("caption", caption); }
+    void SetPos(int) override {}
+    void SetRange(short, short) override {}
+    void StepIt() override { Print("step", ""); }
+    void ShowMessage(const CString& text) override { Print("message", text); }
+    bool AbortRequested() override { return false; }
+
+private:
+    static void Print(const char* what, const CString& text)
+    {
+        std::printf("%s %s\n", what, text.GetString());
+        std::fflush(stdout);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) return 2;
+    CKillDb db;
+    if (!db.Connect("Fragora", "admin", "", argv[1])) return 3;
+    Settings settings;
+    settings.strSoldatDir = argv[2];
+    settings.bBackupLogFiles = 1;
+    PrintingReporter reporter;
+    ImportKillLogFiles(db, settings, reporter, std::atoi(argv[3]));
+    db.Close();
+    return 0;
+}

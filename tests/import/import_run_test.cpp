@@ -1,0 +1,56 @@
+// The import through the real main window: Import clicked, the run on its worker, the
+// end sequence and the window idle again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/main_window_fixture.h"
+
+namespace {
+
+const char* const kLog =
+    "08-01-01 10:00:00\r\n"
+    "--- 08-01-01 10:00:05\r\nMajor\r\nViper\r\nBow\r\n"
+    "--- 08-01-01 10:00:09\r\nViper\r\nMajor(2)\r\nLAW\r\n";
+
+TEST(ImportRun, WithoutKillLogsTheWindowIsIdleAgainAtOnce)
+{
+    MainWindowFixture window;
+    window.Run([&](CFragoraDlg& dlg) {
+        Click(dlg, IDC_IMPORT);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_EQ(dlg.m_progress.GetWindowText(), "No KillLog-files found");
+        EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Import");
+        for (int id : {int{IDC_IMPORT}, int{IDC_OPTIONS}, int{IDCANCEL}, int{IDC_FILTER_TIME}})
+            EXPECT_TRUE(dlg.GetDlgItem(id)->IsWindowEnabled()) << id;
+        EXPECT_FALSE(dlg.m_bAbort);
+        EXPECT_EQ(dlg.m_listWeapons.GetItemCount(), 0);
+    });
+}
+
+TEST(ImportRun, ImportedKillsReachTheListsAndTheWindowIsIdleAfterwards)
+{
+    MainWindowFixture window("BACKUP_LOG_FILES=0\r\n");
+    const std::string log =
+        window.database().folder().write("Soldat/Logs/Kills/KillLog-1.txt", kLog);
+    window.Run([&](CFragoraDlg& dlg) {
+        Click(dlg, IDC_IMPORT);
+        EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Abort");
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+
+        EXPECT_FALSE(std::filesystem::exists(log));
+        EXPECT_EQ(window.database().QueryInt("SELECT COUNT(*) FROM kill"), 2);
+        EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Import");
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_IMPORT)->IsWindowEnabled());
+        std::set<std::string> weapons;
+        for (int row = 0; row < dlg.m_listWeapons.GetItemCount(); ++row)
+            weapons.insert(dlg.m_listWeapons.GetItemText(row, 0).str());
+        EXPECT_EQ(weapons, (std::set<std::string>{"Bow", "LAW"}));
+        EXPECT_NE(dlg.m_cbWinner.FindStringExact(-1, "Viper"), CB_ERR);
+        EXPECT_NE(dlg.m_cbWinner.FindStringExact(-1, "Major"), CB_ERR);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+#include "import/kill_log_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/test_database.h"
+#include "tools/game_dir_generator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Record = std::array<const char*, 3>;  // killer, victim, weapon
+
+// A kill log whose header carries `start` ("hh:mm:ss" on 1 January 2008); the records
+// follow one second apart.
+std::string Log(const std::string& start, std::initializer_list<Record> records)
+{
+    std::string text = "08-01-01 " + start + "\r\n";
+    int second = 0;
+    for (const Record& r : records) {
+        text += "--- 08-01-01 " + start.substr(0, 6) + (second < 10 ? "0" : "") +
+                std::to_string(second) + "\r\n" + r[0] + "\r\n" + r[1] + "\r\n" + r[2] + "\r\n";
+        ++second;
+    }
+    return text;
+}
+
+std::string CancelledMessage(const char* what, const std::string& path)
+{
+    return std::string("Can't insert ") + what + " to database (File ''" + path +
+           "'')\n\nThe import is cancled and the file will be renamed to extension ''.txt_y*''.";
+}
+
+class RecordingReporter : public ImportReporter {
+public:
+    void SetCaption(const CString& caption) override
+    {
+        events.push_back("caption " + caption.str());
+        if (onCaption) onCaption(caption.str());
+    }
+    void SetPos(int position) override { events.push_back("pos " + std::to_string(position)); }
+    void SetRange(short low, short high) override
+    {
+        events.push_back("range " + std::to_string(low) + ".." + std::to_string(high));
+    }
+    void StepIt() override { events.push_back("step"); }
+    void ShowMessage(const CString& text) override
+    {
+        events.push_back("message");
+        messages.push_back(text.str());
+        if (onMessage) onMessage();
+    }
+    bool AbortRequested() override { return abort; }
+
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
+    std::function<void(const std::string&)> onCaption;
+    std::function<void()> onMessage;
+    bool abort = false;
+};
+
+class KillLogImportTest : public ::testing::Test {
+protected:
+    KillLogImportTest()
+    {
+        EXPECT_TRUE(m_database.Connect(m_db));
+        m_settings.strSoldatDir = (m_game.path() + "/").c_str();
+        m_settings.bBackupLogFiles = 0;
+    }
+
+    void WriteLog(const std::string& name, const std::string& text) const
+    {
+        m_game.write("Logs/Kills/" + name, text);
+    }
+    std::string LogFile(const std::string& name) const { return m_game.file("Logs/Kills/" + name); }
+    // The path as the run names it in its messages: the game directory as set, then
+    // the pattern's own folder part.
+    std::string ShownPath(const std::string& name) const
+    {
+        return m_game.path() + "/Logs\\Kills\\" + name;
+    }
+    ImportOutcome Import() { return ImportKillLogFiles(m_db, m_settings, m_reporter); }
+
+    // "session winner>loser weapon" in the order stored.
+    std::vector<std::string> Kills() const
+    {
+        return m_database.QueryColumn(
+            "SELECT session || ' ' || winner || '>' || loser || ' ' || weapon FROM kill ORDER BY "
+            "rowid");
+    }
+    std::vector<std::string> Sessions() const
+    {
+        return m_database.QueryColumn(
+            "SELECT id || ' ' || from_time || '-' || to_time FROM session ORDER BY id");
+    }
+    std::vector<std::string> LogFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_game.file("Logs/Kills")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    long long Steps() const
+    {
+        return std::count(m_reporter.events.begin(), m_reporter.events.end(), "step");
+    }
+
+    TestDatabase m_database;
+    CKillDb m_db;
+    TempDir m_game;
+    Settings m_settings;
+    RecordingReporter m_reporter;
+};
+
+TEST_F(KillLogImportTest, WithoutKillLogsOnlyTheCaptionChanges)
+{
+    fs::create_directories(m_game.file("Logs/Kills"));
+    WriteLog("KillLog-1.log", Log("10:00:00", {{"A", "B", "Bow"}}));
+
+    EXPECT_EQ(Import(), ImportOutcome::NoKillLogs);
+    EXPECT_EQ(m_reporter.events, std::vector<std::string>{"caption No KillLog-files found"});
+    EXPECT_TRUE(Kills().empty());
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-1.log"});
+}
+
+// The generator's logs, each worked out independently: every kill lands in the
+// session of its file, sessions count from 0 in name order, and the files are deleted.
+TEST_F(KillLogImportTest, GeneratedLogsBecomeSessionsInNameOrder)
+{
+    GameDirOptions options;
+    options.directory = m_game.path();
+    options.seed = 7;
+    options.sessions = 3;
+    options.recordsPerSession = 60;
+    options.demos = 0;
+    options.killsTsv = m_game.file("kills.tsv");
+    options.sessionsTsv = m_game.file("sessions.tsv");
+    GenerateGameDir(options);
+    const auto expectedSessions = LoadExpectedSessions(options.sessionsTsv);
+
+    EXPECT_EQ(Import(), ImportOutcome::Ran);
+
+    std::vector<std::string> events = {"pos 0", "caption Count files", "range 0..3"};
+    std::vector<std::string> expected;
+    std::vector<std::string> sessions;
+    for (size_t i = 0; i < expectedSessions.size(); ++i) {
+        const ExpectedSession& s = expectedSessions[i];
+        events.push_back("caption Parsing file " + s.file);
+        events.push_back("step");
+        sessions.push_back(
+            FormatString("%zu %d %d %d %d", i, s.fromDate, s.fromTime, s.toDate, s.toTime).str());
+        for (const ExpectedKill& k : LoadExpectedKills(options.killsTsv)) {
+            if (k.file == s.file)
+                expected.push_back(FormatString("%zu %d %d ", i, k.kdate, k.ktime).str() +
+                                   k.winner + ">" + k.loser + " " + k.weapon);
+        }
+    }
+    EXPECT_EQ(m_reporter.events, events);
+    EXPECT_EQ(
+        m_database.QueryColumn("SELECT session || ' ' || kdate || ' ' || ktime || ' ' || "
+                               "winner || '>' || loser || ' ' || weapon FROM kill ORDER BY rowid"),
+        expected);
+    EXPECT_EQ(m_database.QueryColumn("SELECT id || ' ' || from_date || ' ' || from_time || ' ' || "
+                                     "to_date || ' ' || to_time FROM session ORDER BY id"),
+              sessions);
+    EXPECT_TRUE(LogFolder().empty());
+}
+
+// With backups on a stored log keeps the number after its own session; a log that stores
+// nothing is deleted all the same and uses no number.
+TEST_F(KillLogImportTest, BackupsAreNamedAfterTheNextSession)
+{
+    m_settings.bBackupLogFiles = 1;
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}, {"B", "A", "LAW"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"A", "A", "Selfkill"}}));
+    WriteLog("KillLog-c.txt", Log("12:00:00", {{"C", "D", "M79"}}));
+
+    Import();
+
+    EXPECT_TRUE(m_reporter.messages.empty());
+    EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "0 B>A LAW", "1 C>D M79"}));
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"0 100000-100001", "1 120000-120000"}));
+    EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-a.txt_y1", "KillLog-c.txt_y2"}));
+    EXPECT_EQ(Steps(), 3);
+}
+
+TEST_F(KillLogImportTest, ReadOnlyLogIsSkippedButCounted)
+{
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
+    fs::permissions(LogFile("KillLog-a.txt"), fs::perms::owner_read | fs::perms::group_read);
+
+    Import();
+
+    EXPECT_EQ(m_reporter.events,
+              (std::vector<std::string>{"pos 0", "caption Count files", "range 0..2",
+                                        "caption Parsing file KillLog-b.txt", "step"}));
+    EXPECT_EQ(Kills(), std::vector<std::string>{"0 C>D Bow"});
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
+}
+
+// The file vanishes between the listing and the opening (root may open any file, so
+// this is how a test makes one unopenable); it is back once the message is shown.
+TEST_F(KillLogImportTest, UnopenableLogIsReportedAndLeftAlone)
+{
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
+    const std::string aside = m_game.file("elsewhere");
+    m_reporter.onCaption = [&](const std::string& caption) {
+        if (caption == "Parsing file KillLog-a.txt") fs::rename(LogFile("KillLog-a.txt"), aside);
+    };
+    m_reporter.onMessage = [&] { fs::rename(aside, LogFile("KillLog-a.txt")); };
+
+    Import();
+
+    EXPECT_EQ(m_reporter.messages,
+              std::vector<std::string>{"Cant read file ''" + ShownPath("KillLog-a.txt") + "''"});
+    EXPECT_EQ(Kills(), std::vector<std::string>{"0 C>D Bow"});
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
+    EXPECT_EQ(Steps(), 2);
+}
+
+// The kills before the refused one stay, the file is set aside with the number its
+// session would have had, and the next file receives that number.
+TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
+{
+    m_database.Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON kill WHEN NEW.winner='Refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    WriteLog(
+        "KillLog-a.txt",
+        Log("10:00:00",
+            {{"A", "B", "Bow"}, {"B", "A", "LAW"}, {"Refused", "A", "LAW"}, {"A", "B", "M79"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
+
+    Import();
+
+    EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
+                                       "new recordset", ShownPath("KillLog-a.txt"))});
+    EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "0 B>A LAW", "0 C>D Bow"}));
+    EXPECT_EQ(Sessions(), std::vector<std::string>{"0 110000-110000"});
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});
+    EXPECT_EQ(Steps(), 2);
+}
+
+TEST_F(KillLogImportTest, RefusedSessionEndsTheRunAfterSettingTheFileAside)
+{
+    m_database.Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON session WHEN NEW.from_time=110000 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}, {"D", "C", "LAW"}}));
+    WriteLog("KillLog-c.txt", Log("12:00:00", {{"E", "F", "Bow"}}));
+
+    Import();
+
+    EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
+                                       "kill session", ShownPath("KillLog-b.txt"))});
+    EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "1 C>D Bow", "1 D>C LAW"}));
+    EXPECT_EQ(Sessions(), std::vector<std::string>{"0 100000-100000"});
+    EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-b.txt_y1", "KillLog-c.txt"}));
+    EXPECT_EQ(Steps(), 1);
+}
+
+TEST_F(KillLogImportTest, AbortFinishesTheCurrentFileAndLeavesTheRest)
+{
+    for (char c : std::string("abcde")) {
+        WriteLog(std::string("KillLog-") + c + ".txt",
+                 Log(std::string("1") + static_cast<char>('0' + (c - 'a')) + ":00:00",
+                     {{"A", "B", "Bow"}}));
+    }
+    m_reporter.onCaption = [&](const std::string& caption) {
+        if (caption == "Parsing file KillLog-b.txt") m_reporter.abort = true;
+    };
+
+    Import();
+
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"0 100000-100000", "1 110000-110000"}));
+    EXPECT_EQ(LogFolder(),
+              (std::vector<std::string>{"KillLog-c.txt", "KillLog-d.txt", "KillLog-e.txt"}));
+    EXPECT_EQ(Steps(), 2);
+}
+
+// A run stopped after its commit but before the file was deleted or renamed leaves the
+// file in place with its kills stored: the next run only disposes of it, as recorded.
+TEST_F(KillLogImportTest, StoredLogLeftInPlaceIsDisposedOfNotStoredAgain)
+{
+    const std::string log = Log("10:00:00", {{"A", "B", "Bow"}});
+    for (int backup : {0, 1}) {
+        SCOPED_TRACE(backup);
+        m_settings.bBackupLogFiles = backup;
+        const std::string name = "KillLog-" + std::to_string(backup) + ".txt";
+        WriteLog(name, log);
+        Import();
+        const auto kills = Kills();
+        const auto sessions = Sessions();
+        const auto folder = LogFolder();
+
+        // The state the interrupted run would have left.
+        if (backup)
+            fs::rename(LogFile(name + FormatString("_y%d", backup + 1).str()), LogFile(name));
+        else
+            WriteLog(name, log);
+        m_settings.bBackupLogFiles = 1 - backup;  // the recorded outcome counts, not the setting
+        Import();
+
+        EXPECT_EQ(Kills(), kills);
+        EXPECT_EQ(Sessions(), sessions);
+        EXPECT_EQ(LogFolder(), folder);
+    }
+    EXPECT_TRUE(m_reporter.messages.empty());
+
+    // Another log under a known name is a new log.
+    WriteLog("KillLog-0.txt", Log("12:00:00", {{"C", "D", "Bow"}}));
+    Import();
+    EXPECT_EQ(Kills().back(), "2 C>D Bow");
+}
+
+TEST_F(KillLogImportTest, FailedRenameIsReportedAndTheFileKept)
+{
+    m_settings.bBackupLogFiles = 1;
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+    WriteLog("KillLog-a.txt_y1", "in the way");
+
+    Import();
+
+    EXPECT_EQ(m_reporter.messages,
+              std::vector<std::string>{"Can't move file ''" + ShownPath("KillLog-a.txt") +
+                                       "'' to ''" + ShownPath("KillLog-a.txt") + "_y1''."});
+    EXPECT_EQ(Kills(), std::vector<std::string>{"0 A>B Bow"});
+    EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-a.txt", "KillLog-a.txt_y1"}));
+}
+
+}  // namespace

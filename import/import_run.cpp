@@ -32,10 +32,11 @@ void CFragoraDlg::ImportKillLogs()
     CWnd* import = GetDlgItem(IDC_IMPORT);
     if (outcome == ImportOutcome::NoKillLogs) {
         // Nothing was stored, so nothing is refreshed: the window is idle again at once.
-        EnableControls(TRUE);
+        // The button is reset before the controls come back, so that a click on the
+        // enabled button cannot start an import whose caption this run then overwrites.
         m_bAbort = false;
         import->SetWindowText("&Import");
-        import->EnableWindow(TRUE);
+        EnableControls(TRUE);
         return;
     }
     FillWeaponList();

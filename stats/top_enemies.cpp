@@ -2,6 +2,7 @@
 
 #include "db/kill_db.h"
 #include "db/kill_statements.h"
+#include "platform/window/ui_thread.h"
 #include "stats/skill_colour.h"
 #include "ui/fragora_dlg.h"
 
@@ -24,17 +25,23 @@ void CFragoraDlg::ComputeTopEnemies(const CString& winner)
             const CString won = theKillDb.GetColumn(2);
             const CString lost = theKillDb.GetColumn(3);
             const double skill = std::atof(theKillDb.GetColumn(4));
-            const int row = m_listEnemies.InsertItem(i, enemy);
-            m_listEnemies.SetItemText(row, kKills, won);
-            m_listEnemies.SetItemText(row, kDeaths, lost);
-            m_listEnemies.SetItemText(row, kSkill, FormatString("%.2f", skill));
+            // One step on the user-interface thread, so that a header click
+            // cannot move the new row before its cells are written.
+            RunOnUiThread([&] {
+                const int row = m_listEnemies.InsertItem(i, enemy);
+                m_listEnemies.SetItemText(row, kKills, won);
+                m_listEnemies.SetItemText(row, kDeaths, lost);
+                m_listEnemies.SetItemText(row, kSkill, FormatString("%.2f", skill));
+            });
         }
     }
     theKillDb.CloseCursor();
 
-    for (int row = 0; row < m_listEnemies.GetItemCount(); ++row) {
-        const int skill = SkillFromText(m_listEnemies.GetItemText(row, kSkill));
-        m_listEnemies.SetItemData(row, SkillColour(skill));
-    }
+    RunOnUiThread([&] {
+        for (int row = 0; row < m_listEnemies.GetItemCount(); ++row) {
+            const int skill = SkillFromText(m_listEnemies.GetItemText(row, kSkill));
+            m_listEnemies.SetItemData(row, SkillColour(skill));
+        }
+    });
     m_listEnemies.SetColumnWidth(kSkill, LVSCW_AUTOSIZE_USEHEADER);
 }

@@ -1,7 +1,9 @@
 #include <cstdlib>
+#include <vector>
 
 #include "db/kill_db.h"
 #include "db/kill_statements.h"
+#include "platform/window/ui_thread.h"
 #include "stats/filter_clauses.h"
 #include "stats/skill_colour.h"
 #include "ui/fragora_dlg.h"
@@ -96,6 +98,26 @@ struct WeaponFilter {
     CString winnerAsWinner, winnerAsLoser, loserAsLoser, loserAsWinner;
 };
 
+// The row of a weapon; names are unique in the list (one row per weapon).
+int FindWeaponRow(const CSortListCtrl& list, const CString& weapon)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        if (list.GetItemText(row, kWeaponName) == weapon) return row;
+    }
+    return -1;
+}
+
+// The weapons in the list's order when the run starts.
+std::vector<CString> WeaponNames(const CSortListCtrl& list)
+{
+    return RunOnUiThread([&] {
+        std::vector<CString> names;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            names.push_back(list.GetItemText(row, kWeaponName));
+        return names;
+    });
+}
+
 struct Totals {
     int kills = 0;
     int deaths = 0;
@@ -110,38 +132,59 @@ CString SuicideCount(const CString& weapon, const WeaponFilter& f)
     return ReadCount(SuicideCountStatement(weapon, f.time));
 }
 
-// Counts, skill, keys and colour of one weapon row; four steps of the bar
-// whatever the filter.
-void FillWeaponRow(CSortListCtrl& list, CTextProgressCtrl& bar, int row, const WeaponFilter& f,
-                   Totals& totals)
+// The user may sort the list by a header click while a run goes on, which
+// moves rows under the run: so each value is written to the row that holds its
+// weapon at that moment, found and written in one step on the user-interface
+// thread.
+void SetWeaponCell(CSortListCtrl& list, const CString& weapon, int column, const CString& text)
 {
-    const CString weapon = list.GetItemText(row, kWeaponName);
+    RunOnUiThread([&] {
+        const int row = FindWeaponRow(list, weapon);
+        if (row >= 0) list.SetItemText(row, column, text);
+    });
+}
 
+void SetWeaponSkill(CSortListCtrl& list, const CString& weapon, const CString& skill,
+                    COLORREF colour)
+{
+    RunOnUiThread([&] {
+        const int row = FindWeaponRow(list, weapon);
+        if (row < 0) return;
+        list.SetItemText(row, kSkill, skill);
+        list.SetItemText(row, kSortKey, SkillSortKey(skill, list.GetItemText(row, kOrderKey)));
+        list.SetItemData(row, colour);
+    });
+}
+
+// Counts, skill, keys and colour of one weapon; four steps of the bar whatever
+// the filter.
+void FillWeaponRow(CSortListCtrl& list, CTextProgressCtrl& bar, const CString& weapon,
+                   const WeaponFilter& f, Totals& totals)
+{
     const CString won =
         ReadCount(KillCountStatement(weapon, f.winnerAsWinner, f.loserAsLoser, f.time));
-    list.SetItemText(row, kWinnerCount, won);
+    SetWeaponCell(list, weapon, kWinnerCount, won);
     totals.kills += std::atoi(won);
     bar.StepIt();
 
     CString lost;
     if (f.ByNick()) {
         lost = ReadCount(KillCountStatement(weapon, f.winnerAsLoser, f.loserAsWinner, f.time));
-        list.SetItemText(row, kLoserCount, lost);
+        SetWeaponCell(list, weapon, kLoserCount, lost);
         totals.deaths += std::atoi(lost);
     }
     bar.StepIt();
 
     if (!f.Both()) {
         const CString suicides = SuicideCount(weapon, f);
-        list.SetItemText(row, kSuicideCount, suicides);
+        SetWeaponCell(list, weapon, kSuicideCount, suicides);
         totals.suicides += std::atoi(suicides);
     }
     bar.StepIt();
 
     const CString skill = f.ByNick() ? RowSkillText(won, lost) : CString();
-    list.SetItemText(row, kSkill, skill);
-    list.SetItemText(row, kSortKey, SkillSortKey(skill, list.GetItemText(row, kOrderKey)));
-    list.SetItemData(row, f.ByNick() ? SkillColour(SkillFromText(skill)) : kUnfilteredColour);
+    SetWeaponSkill(list, weapon, skill,
+                   f.ByNick() ? SkillColour(SkillFromText(skill)) : kUnfilteredColour);
     bar.StepIt();
 }
 
@@ -221,8 +264,8 @@ void CFragoraDlg::ComputeWeaponStatistics(const CString& winner, const CString& 
     // beyond 16383 weapons.
     m_progress.SetRange32(0, 4 * m_listWeapons.GetItemCount());
     m_progress.SetWindowText("Calculating weapon stats");
-    for (int row = 0; row < m_listWeapons.GetItemCount(); ++row)
-        FillWeaponRow(m_listWeapons, m_progress, row, filter, totals);
+    for (const CString& weapon : WeaponNames(m_listWeapons))
+        FillWeaponRow(m_listWeapons, m_progress, weapon, filter, totals);
     FillTotalRow(m_listTotal, filter, totals);
     m_listWeapons.SortColumn(kSortKey, FALSE, 0, -1, FALSE);
 }

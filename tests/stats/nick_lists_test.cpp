@@ -56,7 +56,6 @@ TEST_F(NickLists, OpeningSelectsTheDefaultNicknameInTheDatabasesSpelling)
     MainWindowFixture window("DEFAULT_NICK=mAJOR\r\n");
     window.database().InsertKills(m_kills);
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         const std::vector<std::string> winners = ComboEntries(dlg.m_cbWinner);
         EXPECT_EQ(winners, Winners(m_kills, std::nullopt));
         EXPECT_EQ(std::count(winners.begin(), winners.end(), "Loner"), 0);
@@ -74,7 +73,6 @@ TEST_F(NickLists, RefillKeepsTheChoiceOrFallsBackToTheFirstEntry)
     MainWindowFixture window("DEFAULT_NICK=Nobody Here\r\n");
     window.database().InsertKills(m_kills);
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         const std::vector<std::string> all = Winners(m_kills, std::nullopt);
         // A default nickname that is no winner: the first winner.
         EXPECT_EQ(dlg.m_cbWinner.GetWindowText(), all.front());
@@ -113,7 +111,6 @@ TEST_F(NickLists, WithoutWinnerFilterTheLoserListHoldsEveryVictim)
     MainWindowFixture window;
     window.database().InsertKills(m_kills);
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         const std::vector<std::string> winners = ComboEntries(dlg.m_cbWinner);
         dlg.m_bFilterWinner = FALSE;
         RunChain(dlg, LoserListThreadProc);
@@ -129,7 +126,6 @@ TEST_F(NickLists, TypedWinnerThatIsNoEntryGivesAnEmptyLoserList)
     MainWindowFixture window;
     window.database().InsertKills(m_kills);
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         dlg.m_cbWinner.SetCurSel(-1);
         dlg.m_cbWinner.SetWindowText("Maj");
         RunChain(dlg, LoserListThreadProc);

@@ -68,16 +68,6 @@ inline std::vector<TestKill> GeneratedKills(unsigned seed, int players = 40, int
     return kills;
 }
 
-// Keeps the focus out of the nickname boxes for the whole test. A box that
-// loses the focus takes a typed text that matches one of its entries as a
-// choice, which would start a run of its own.
-inline void ParkFocus(CFragoraDlg& dlg)
-{
-    CWnd* replay = dlg.GetDlgItem(IDC_REPLAY);
-    replay->SetFocus();
-    dlg.m_pFocusAfter = replay;
-}
-
 // Starts a worker chain as a handler does and waits until the window is idle
 // again. The filter members set by the test are shown in the controls first,
 // so that the fields and the controls agree as after a handler's exchange.

@@ -88,7 +88,6 @@ TEST(TopEnemies, GeneratedKillsWithAndWithoutTimeFilter)
     MainWindowFixture window;
     window.database().InsertKills(kills);
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         ChooseMode(dlg, IDC_MODE_ENEMIES);
         dlg.m_timeFrom = CTime(2024, 2, 1, 0, 0, 0);
         dlg.m_timeTo = CTime(2024, 3, 15, 12, 0, 30);
@@ -125,7 +124,6 @@ TEST(TopEnemies, OnlyTheHundredStrongestKillersCountAndTheListIsOrderedBySkill)
     MainWindowFixture window("DEFAULT_NICK=Hub\r\n");
     window.database().InsertKills(kills);
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         ChooseMode(dlg, IDC_MODE_ENEMIES);
         RunChain(dlg, StatisticsThreadProc);
         const std::vector<Enemy> expected = TopEnemies(kills, "Hub", std::nullopt);
@@ -150,7 +148,6 @@ TEST(TopEnemies, ShareColourAndEmptyList)
         {20240301, 100005, "Cid", "Dan", "Gun"},
     });
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         ChooseMode(dlg, IDC_MODE_ENEMIES);
         RunChain(dlg, StatisticsThreadProc);
         const CSortListCtrl& list = dlg.m_listEnemies;

@@ -2,7 +2,10 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <QHeaderView>
+#include <QTreeWidget>
 
+#include "platform/window/test_seams.h"
 #include "stats/skill_colour.h"
 #include "tests/stats/statistics_fixture.h"
 
@@ -179,7 +182,6 @@ TEST(WeaponStatistics, EveryFilterCombinationMatchesCountsOfTheKillList)
     MainWindowFixture window;
     window.database().InsertKills(kills);
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         dlg.m_timeFrom = CTime(2024, 2, 10, 13, 27, 41);
         dlg.m_timeTo = CTime(2024, 3, 5, 23, 59, 59);
         for (const auto& [name, filter] : cases) {
@@ -230,7 +232,6 @@ TEST(WeaponStatistics, SkillTextsColoursAndOrder)
     MainWindowFixture window("DEFAULT_NICK=Ace\r\n");
     window.database().InsertKills(SkillCaseKills());
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         ASSERT_EQ(dlg.m_cbWinner.GetWindowText(), "Ace");
         struct Row {
             const char* weapon;
@@ -279,7 +280,6 @@ TEST(WeaponStatistics, TotalRowOfDeathsWithoutKillsReadsZero)
     MainWindowFixture window("DEFAULT_NICK=Cid\r\n");
     window.database().InsertKills(SkillCaseKills());
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         // Cid is no winner: the field shows the first winner, so name him again.
         dlg.m_cbWinner.SetWindowText("Cid");
         RunChain(dlg, StatisticsThreadProc);
@@ -297,7 +297,6 @@ TEST(WeaponStatistics, EmptyDatabaseShowsZeroTotalsAndAsksForAnImport)
 {
     MainWindowFixture window;
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         EXPECT_EQ(dlg.m_listWeapons.GetItemCount(), 0);
         EXPECT_EQ(Cell(dlg.m_listTotal, 0, kWinner), "0");
         EXPECT_EQ(Cell(dlg.m_listTotal, 0, kLoser), "0");
@@ -317,7 +316,6 @@ TEST(WeaponStatistics, TypedWinnerResolvesToAnEntry)
         {20240301, 100002, "Major", "Zed", "Gun"},
     });
     window.Run([&](CFragoraDlg& dlg) {
-        ParkFocus(dlg);
         ASSERT_EQ(ComboEntries(dlg.m_cbWinner), (std::vector<std::string>{"Majestic", "Major"}));
         const struct {
             const char* typed;
@@ -336,3 +334,30 @@ TEST(WeaponStatistics, TypedWinnerResolvesToAnEntry)
 }
 
 }  // namespace
+
+// The lists stay sortable by their headers while a run goes on; the run must
+// still write every value to its own weapon's row.
+TEST(WeaponStatistics, HeaderSortsDuringARunKeepEveryValueOnItsWeapon)
+{
+    const std::vector<TestKill> kills = GeneratedKills(11);
+    const Filter filter{"Major", std::nullopt, std::nullopt};
+    MainWindowFixture window;
+    window.database().InsertKills(kills);
+    window.Run([&](CFragoraDlg& dlg) {
+        SetFilter(dlg, filter);
+        dlg.UpdateData(FALSE);
+        dlg.EnableControls(FALSE);
+        dlg.StartWorker(StatisticsThreadProc);
+        auto* header = static_cast<QTreeWidget*>(dlg.m_listWeapons.GetWidget())->header();
+        int clicks = 0;
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            if (dlg.IsIdle()) return true;
+            emit header->sectionClicked(++clicks % 2 ? 0 : 1);
+            return false;
+        }));
+        ASSERT_GT(clicks, 2);
+        // Clicks may have come after the run's own final sort; sort as it does.
+        dlg.m_listWeapons.SortColumn(5, FALSE, 0, -1, FALSE);
+        ExpectWeaponView(dlg, CountByWeapon(kills, filter), filter);
+    });
+}

@@ -61,6 +61,22 @@ std::optional<CString> SessionInsertStatement(int session, const CString& fromDa
         toTime.GetString());
 }
 
+CString ImportedLogDisposalStatement(const CString& fileName, const CString& contentHash)
+{
+    return "SELECT disposal FROM imported_log WHERE file_name='" + SqlText(fileName) +
+           "' AND content_hash='" + SqlText(contentHash) + "'";
+}
+
+CString ImportedLogInsertStatement(const CString& fileName, const CString& contentHash,
+                                   long long importedAt, const CString& disposal)
+{
+    return FormatString(
+        "INSERT INTO imported_log (file_name, content_hash, imported_at, disposal) "
+        "VALUES ('%s', '%s', %lld, '%s')",
+        SqlText(fileName).GetString(), SqlText(contentHash).GetString(), importedAt,
+        SqlText(disposal).GetString());
+}
+
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick)
 {
     return "UPDATE kill SET winner=" + Quoted(newNick) + " WHERE winner=" + Quoted(oldNick);

@@ -21,6 +21,12 @@ std::optional<CString> SessionInsertStatement(int session, const CString& fromDa
                                               const CString& fromTime, const CString& toDate,
                                               const CString& toTime);
 
+// The identity of an imported kill log (its file name and a hash of its content)
+// and what became of the file: "delete" or the suffix it was set aside with.
+CString ImportedLogDisposalStatement(const CString& fileName, const CString& contentHash);
+CString ImportedLogInsertStatement(const CString& fileName, const CString& contentHash,
+                                   long long importedAt, const CString& disposal);
+
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick);
 CString RenameLoserStatement(const CString& newNick, const CString& oldNick);
 

@@ -190,8 +190,7 @@ CString ImportRun::ChooseDisposal(bool failed, int stored) const
 std::optional<CString> ImportRun::RecordedDisposal(const CString& name, const CString& hash)
 {
     // A database without the identity table answers with the empty text: not recorded.
-    m_db.Execute("SELECT disposal FROM imported_log WHERE file_name='" + SqlText(name) +
-                 "' AND content_hash='" + SqlText(hash) + "'");
+    m_db.Execute(ImportedLogDisposalStatement(name, hash));
     const CString disposal = m_db.GetColumn(1);
     m_db.CloseCursor();
     if (disposal.IsEmpty()) return std::nullopt;
@@ -202,11 +201,8 @@ void ImportRun::RecordIdentity(const CString& name, const CString& hash, const C
 {
     // Should this fail, the kills are still kept; only the protection against a second
     // import after a cut-short disposal is missing for this file.
-    m_db.Execute(FormatString(
-        "INSERT INTO imported_log (file_name, content_hash, imported_at, "
-        "disposal) VALUES ('%s', '%s', %lld, '%s')",
-        SqlText(name).GetString(), SqlText(hash).GetString(),
-        static_cast<long long>(CTime::GetCurrentTime().GetTime()), SqlText(disposal).GetString()));
+    m_db.Execute(ImportedLogInsertStatement(
+        name, hash, static_cast<long long>(CTime::GetCurrentTime().GetTime()), disposal));
 }
 
 void ImportRun::CommitStoredLogs()

@@ -45,6 +45,7 @@ private:
     // and SQL_NO_DATA where the caller says so.
     bool Judge(std::int16_t result, bool noDataSucceeds = false);
     bool EndTransaction(std::int16_t completionType);
+    void EnlargePageCache();
     bool SetAutocommit(bool on);
 
     void* m_henv;

@@ -37,7 +37,7 @@ enum class ImportOutcome {
 
 // Kills gathered in one transaction before it is committed; a log is never split, and a
 // failed log, an abort and the end of the run commit at once.
-constexpr int kImportKillsPerCommit = 20000;
+constexpr int kImportKillsPerCommit = 100000;
 
 // The settings are read as the run needs them: the game directory (ending with its
 // separator), the nickname options for the parser and whether logs are kept as backups.

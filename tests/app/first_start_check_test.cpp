@@ -8,42 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "app/first_start_messages.h"
 #include "app/globals.h"
 #include "platform/fake_wine_prefix.h"
 #include "platform/profile_file.h"
 #include "platform/window/test_seams.h"
+#include "support/recording_program.h"
 #include "support/temp_dir.h"
 #include "ui/fragora_dlg.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kNotFound[] =
-    "Can't find Soldat directory in the registry.\n\nYou have to choose the directory manually "
-    "in the options dialog to ensure that the KillLogs can be found.";
-const char kLoggingOff[] =
-    "File Logging is disabled in the soldat config. Only if file logging is enabled Fragora is "
-    "able to calculate statistics.\n\nDo you want to enable file logging in Soldat now?";
-const char kLoggingOn[] =
-    "File logging enabled!\n\nYou probably will see no statistics because the logging was "
-    "disabled before. You have to play Soldat once to create some kill data. After that you can "
-    "start this tool and press the button ''import'' to see the results. It is important that "
-    "you quit Soldat before you press the button ''import'' to avoid errors.";
-const char kLoggingFailed[] =
-    "Can't enable file logging.\n\nYou have to set file logging manually in the Soldat Config "
-    "(''Config.exe'').";
-const char kDataSourceFailed[] =
-    "Could not add the desired data source in the windows system settings. This problem can "
-    "occur when you have an older Windows version or not enough user rights to complete the "
-    "operation.";
-
-std::string Found(const std::string& dir)
-{
-    return "The Soldat directory seems to be\n\n" + dir +
-           "\n\nPlease go to the options dialog if you want to change the Soldat directory "
-           "manually.";
-}
 
 // A registry string as Wine writes it: backslashes and quotes escaped.
 std::string RegString(const std::string& value)
@@ -60,18 +36,7 @@ std::string RegString(const std::string& value)
 // records its arguments.
 class FirstStartTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_strProgramDir = CString(m_program.path()) + "\\";
-        m_tools.write("odbcinst", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Record() +
-                                      ".part'\nmv '" + Record() + ".part' '" + Record() + "'\n");
-        fs::permissions(m_tools.file("odbcinst"), fs::perms::owner_all);
-        m_oldPath = std::getenv("PATH");
-        setenv("PATH", (m_tools.path() + ":" + m_oldPath).c_str(), 1);
-    }
-    void TearDown() override { setenv("PATH", m_oldPath.c_str(), 1); }
-
-    std::string Record() const { return m_tools.file("odbcinst-call.txt"); }
+    void SetUp() override { g_strProgramDir = CString(m_program.path()) + "\\"; }
 
     void SetRegistryValue(const std::string& value)
     {
@@ -106,8 +71,7 @@ protected:
 
     FakeWinePrefix m_prefix;
     TempDir m_program;
-    TempDir m_tools;
-    std::string m_oldPath;
+    RecordingProgram m_odbcinst{"odbcinst"};
     CFragoraDlg m_dlg;
 };
 
@@ -193,8 +157,8 @@ TEST_F(FirstStartTest, WithoutTheGameTheDataSourceIsStillRegisteredAndTheSetting
     m_program.write("Fragora.INI", "[FRAGORA]\r\nDEFAULT_NICK=Anna\r\nSOLDAT_DIR=E:\\Old\\\r\n");
     FirstStart({kNotFound});
     EXPECT_EQ(m_dlg.m_settings.bFirstStart, 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(Record()); }));
-    EXPECT_EQ(TempDir::read(Record()), "-i\n-s\n-h\n-f\n" + m_program.file("Fragora.dsn") + "\n");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_odbcinst.hasRun(); }));
+    EXPECT_EQ(m_odbcinst.arguments(), "-i\n-s\n-h\n-f\n" + m_program.file("Fragora.dsn") + "\n");
     EXPECT_EQ(SavedSetting("SOLDAT_DIR"), "C:\\Soldat\\");
     EXPECT_EQ(SavedSetting("DEFAULT_NICK"), "Anna");
     EXPECT_EQ(SavedSetting("FIRST_START"), "0");
@@ -202,7 +166,7 @@ TEST_F(FirstStartTest, WithoutTheGameTheDataSourceIsStillRegisteredAndTheSetting
 
 TEST_F(FirstStartTest, AToolThatCannotStartIsReportedAndTheSettingsAreSavedAnyway)
 {
-    setenv("PATH", m_program.path().c_str(), 1);  // no odbcinst anywhere
+    m_odbcinst.MakeMissing();
     FirstStart({kNotFound, kDataSourceFailed});
     EXPECT_EQ(SavedSetting("FIRST_START"), "0");
 }

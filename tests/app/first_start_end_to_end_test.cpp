@@ -3,18 +3,20 @@
 // off, and odbcinst standing in for the data source registration.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/first_start_messages.h"
 #include "app/fragora_app.h"
 #include "db/kill_db.h"
 #include "platform/fake_wine_prefix.h"
 #include "platform/profile_file.h"
 #include "platform/window/test_seams.h"
+#include "support/current_directory.h"
 #include "support/main_window_fixture.h"
+#include "support/recording_program.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "tools/game_dir_generator.h"
@@ -22,19 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kFound[] =
-    "The Soldat directory seems to be\n\nC:\\Games\\Soldat\\\n\nPlease go to the options dialog "
-    "if you want to change the Soldat directory manually.";
-const char kLoggingOff[] =
-    "File Logging is disabled in the soldat config. Only if file logging is enabled Fragora is "
-    "able to calculate statistics.\n\nDo you want to enable file logging in Soldat now?";
-const char kLoggingOn[] =
-    "File logging enabled!\n\nYou probably will see no statistics because the logging was "
-    "disabled before. You have to play Soldat once to create some kill data. After that you can "
-    "start this tool and press the button ''import'' to see the results. It is important that "
-    "you quit Soldat before you press the button ''import'' to avoid errors.";
-const char kWelcome[] = "Welcome to Fragora\n\nPress F1 if you need help.";
 
 std::string Setting(const std::string& iniPath, const char* section, const char* key)
 {
@@ -65,28 +54,6 @@ GameDirSummary InstallGameWithLoggingOff(const FakeWinePrefix& prefix, const Tem
     return summary;
 }
 
-// An odbcinst first on the PATH (for the object's lifetime) that records its
-// arguments, one a line, once it has run: the record is complete when it exists.
-class OdbcinstStandIn {
-public:
-    explicit OdbcinstStandIn(const TempDir& bin)
-        : m_record(bin.file("odbcinst.args")), m_previousPath(std::getenv("PATH"))
-    {
-        const std::string script =
-            bin.write("odbcinst", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_record +
-                                      ".part'\nmv '" + m_record + ".part' '" + m_record + "'\n");
-        fs::permissions(script, fs::perms::owner_all);
-        setenv("PATH", (bin.path() + ":" + m_previousPath).c_str(), 1);
-    }
-    ~OdbcinstStandIn() { setenv("PATH", m_previousPath.c_str(), 1); }
-
-    std::string recorded() const { return TempDir::read(m_record); }
-
-private:
-    std::string m_record;
-    std::string m_previousPath;
-};
-
 TEST(FirstStartEndToEnd, FindsTheGameSwitchesItsLoggingOnRegistersTheDataSourceAndRuns)
 {
     TestDatabase database;
@@ -100,18 +67,18 @@ TEST(FirstStartEndToEnd, FindsTheGameSwitchesItsLoggingOnRegistersTheDataSourceA
     std::set<std::string> weapons;
     for (const ExpectedKill& kill : LoadExpectedKills(summary.killsTsv))
         weapons.insert(kill.weapon);
-    const OdbcinstStandIn odbcinst(scratch);
-    const fs::path previousDir = fs::current_path();
-    fs::current_path(program.path());
+    const RecordingProgram odbcinst("odbcinst");
+    const CurrentDirectory inProgramDir(program.path());
 
     for (int answer : {IDOK, IDYES, IDOK, IDOK}) SetNextMessageBoxAnswer(answer);
     bool quit = false;
     DriveNextMainWindow([&](CFragoraDlg& dlg) {
         std::vector<std::string> shown;
         for (const ShownMessageBox& box : TakeShownMessageBoxes()) shown.push_back(box.text.str());
-        EXPECT_EQ(shown, (std::vector<std::string>{kFound, kLoggingOff, kLoggingOn, kWelcome}));
+        EXPECT_EQ(shown, (std::vector<std::string>{Found("C:\\Games\\Soldat\\"), kLoggingOff,
+                                                   kLoggingOn, kWelcome}));
         EXPECT_EQ(Setting(gameIni, "GAME", "LOGGING"), "1");
-        EXPECT_EQ(odbcinst.recorded(), "-i\n-s\n-h\n-f\n" + program.file("Fragora.dsn") + "\n");
+        EXPECT_EQ(odbcinst.arguments(), "-i\n-s\n-h\n-f\n" + program.file("Fragora.dsn") + "\n");
         EXPECT_EQ(Setting(program.file("Fragora.INI"), "FRAGORA", "FIRST_START"), "0");
         EXPECT_EQ(Setting(program.file("Fragora.INI"), "FRAGORA", "SOLDAT_DIR"),
                   "C:\\Games\\Soldat\\");
@@ -131,7 +98,6 @@ TEST(FirstStartEndToEnd, FindsTheGameSwitchesItsLoggingOnRegistersTheDataSourceA
 
     EXPECT_EQ(theApp.InitInstance(), FALSE);
 
-    fs::current_path(previousDir);
     EXPECT_TRUE(quit) << "Quit did not end the main window";
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     EXPECT_FALSE(theKillDb.Execute("SELECT 1")) << "the database is still open";

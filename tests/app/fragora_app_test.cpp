@@ -2,7 +2,6 @@
 // directory that is the current directory.
 #include <gtest/gtest.h>
 #include <QWidget>
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/fragora_app.h"
@@ -10,48 +9,11 @@
 #include "db/kill_db.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/test_seams.h"
+#include "support/current_directory.h"
 #include "support/main_window_fixture.h"
+#include "support/recording_program.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
-
-namespace {
-
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::string& path) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(path);
-    }
-    ~CurrentDirectory() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
-
-// Puts a stand-in odbcinst first on the PATH that records its working directory and
-// arguments, one a line, in odbcinst.args beside itself.
-class OdbcinstStandIn {
-public:
-    OdbcinstStandIn() : m_previousPath(std::getenv("PATH") ? std::getenv("PATH") : "")
-    {
-        const std::string script =
-            m_bin.write("odbcinst",
-                        "#!/bin/sh\n"
-                        "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > \"$0.tmp\"\n"
-                        "mv \"$0.tmp\" \"$0.args\"\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        setenv("PATH", (m_bin.path() + ":" + m_previousPath).c_str(), 1);
-    }
-    ~OdbcinstStandIn() { setenv("PATH", m_previousPath.c_str(), 1); }
-
-    std::string recordPath() const { return m_bin.file("odbcinst.args"); }
-
-private:
-    TempDir m_bin;
-    std::string m_previousPath;
-};
-
-}  // namespace
 
 TEST(FragoraApp, RunsTheMainWindowInTheCurrentDirectoryWithOrWithoutItsFont)
 {
@@ -90,7 +52,7 @@ TEST(FragoraApp, WithoutTheDatabaseShowsTheMessageRegistersTheDataSourceAndEnds)
     TestDatabase::OdbcConfigFolder();
     TempDir programDir;
     programDir.write("Fragora.INI", "[FRAGORA]\r\nFIRST_START=0\r\n");
-    const OdbcinstStandIn odbcinst;
+    const RecordingProgram odbcinst("odbcinst");
     const CurrentDirectory inProgramDir(programDir.path());
     SetNextMessageBoxAnswer(IDOK);
 
@@ -106,9 +68,9 @@ TEST(FragoraApp, WithoutTheDatabaseShowsTheMessageRegistersTheDataSourceAndEnds)
     EXPECT_EQ(shown[0].buttons, MB_OK);
     EXPECT_EQ(shown[0].icon, 0u);
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(odbcinst.recordPath()); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return odbcinst.hasRun(); }));
     const std::string expected =
         programDir.path() + "\n-i\n-s\n-h\n-f\n" + programDir.file("Fragora.dsn") + "\n";
-    EXPECT_EQ(TempDir::read(odbcinst.recordPath()), expected);
+    EXPECT_EQ(odbcinst.record(), expected);
     EXPECT_TRUE(std::filesystem::exists(programDir.file("Fragora.log")));
 }

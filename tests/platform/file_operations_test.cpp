@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fake_wine_prefix.h"
+#include "support/current_directory.h"
 
 TEST(FileOperations, MoveFileRefusesAnExistingTarget)
 {
@@ -57,8 +58,7 @@ TEST(FileOperations, DeleteFileKeepsReadOnlyFilesAndFolders)
 TEST(FileOperations, CurrentDirectoryLongerThanPathMax)
 {
     TempDir dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    const CurrentDirectory inDir(dir.path());
     // Deeper than one path may name at once, so built one folder at a time.
     const std::string folder(250, 'f');
     std::string expected = std::filesystem::current_path().string();
@@ -73,7 +73,6 @@ TEST(FileOperations, CurrentDirectoryLongerThanPathMax)
         std::filesystem::current_path("..");
         std::filesystem::remove(folder);
     }
-    std::filesystem::current_path(previous);
     EXPECT_GT(current.GetLength(), 5000);
     EXPECT_EQ(current.str(), expected);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fake_wine_prefix.h"
+#include "support/current_directory.h"
 
 TEST(WindowsPath, DriveLettersGoThroughTheWinePrefix)
 {
@@ -35,12 +36,10 @@ TEST(WindowsPath, LinuxAndRelativePaths)
               dir.file("Demos/Match.SDM"));
     EXPECT_EQ(ResolvePath(""), "");
 
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    const CurrentDirectory inDir(dir.path());
     EXPECT_EQ(ResolvePath("demos\\MATCH.sdm"), "Demos/Match.SDM");
     EXPECT_EQ(ResolveAbsolutePath("demos\\MATCH.sdm"),
               std::filesystem::current_path().string() + "/Demos/Match.SDM");
-    std::filesystem::current_path(previous);
 }
 
 TEST(WindowsPath, AmbiguousCaseKeepsTheNameAsWritten)

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QWidget>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/window/list_ctrl.h"
 #include "platform/window/test_seams.h"
 #include "support/main_window_fixture.h"
+#include "support/recording_program.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -209,27 +209,13 @@ TEST_F(DemoPlayerTest, RenameRefusesANameThatLeavesTheDemoFolder)
 // argument on a line of its own.
 class PlayTest : public DemoPlayerTest {
 protected:
-    void SetUp() override
-    {
-        const std::string record = m_tools.file("wine-call.txt");
-        m_tools.write("wine",
-                      "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
-                          record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
-        fs::permissions(m_tools.file("wine"), fs::perms::owner_all);
-        m_oldPath = std::getenv("PATH");
-        setenv("PATH", (m_tools.path() + ":" + m_oldPath).c_str(), 1);
-    }
-    void TearDown() override { setenv("PATH", m_oldPath.c_str(), 1); }
-
     std::string WaitForWineCall() const
     {
-        const std::string record = m_tools.file("wine-call.txt");
-        EXPECT_TRUE(ProcessEventsUntil([&] { return fs::exists(record); }));
-        return TempDir::read(record);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return m_wine.hasRun(); }));
+        return m_wine.record();
     }
 
-    TempDir m_tools;
-    std::string m_oldPath;
+    RecordingProgram m_wine{"wine"};
 };
 
 TEST_F(PlayTest, PlayStartsTheGameWithTheDemoNameAsOneArgument)
@@ -260,7 +246,7 @@ TEST_F(PlayTest, PlayReportsAGameThatCannotStart)
     EXPECT_EQ(
         shown[0].text,
         "Could not start Soldat to run the demo. Please check soldat folder in options dialog.");
-    EXPECT_FALSE(fs::exists(m_tools.file("wine-call.txt")));
+    EXPECT_FALSE(m_wine.hasRun());
 }
 
 }  // namespace

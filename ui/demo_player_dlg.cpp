@@ -12,15 +12,7 @@
 
 namespace {
 
-enum DemoPlayerControl : int {
-    IDC_RENAME = 3,
-    IDC_DELETE = 1014,
-    IDC_DEMOS = 1027,
-};
-
 enum DemoColumn : int { kName = 0, kDateKey = 1, kRecorded = 2, kSize = 3 };
-
-constexpr COLORREF kListBackground = RGB(49, 61, 79);
 
 }  // namespace
 

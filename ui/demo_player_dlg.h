@@ -6,6 +6,13 @@
 #include "ui/program_dialog.h"
 #include "ui/sort_list_ctrl.h"
 
+// Control ids of the demo player template.
+enum DemoPlayerControl : int {
+    IDC_RENAME = 3,
+    IDC_DELETE = 1014,
+    IDC_DEMOS = 1027,
+};
+
 class CDemoPlayerDlg : public CProgramDialog {
 public:
     CDemoPlayerDlg();

@@ -18,7 +18,6 @@ namespace {
 constexpr int kMainTemplate = 102;
 constexpr int kProgramIcon = 128;
 
-constexpr COLORREF kListBackground = RGB(49, 61, 79);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 constexpr time_t kInitialRangeSeconds = 2678400;  // 31 days

@@ -6,16 +6,6 @@
 
 namespace {
 
-enum OptionsControl : int {
-    IDC_RENAME_OLD_NICK = 3,
-    IDC_DEFAULT_NICK = 1015,
-    IDC_SOLDAT_DIR = 1020,
-    IDC_BROWSE = 1021,
-    IDC_BACKUP_LOG_FILES = 1023,
-    IDC_JOIN_MULTIPLE = 1024,
-    IDC_SAVE = 1025,
-};
-
 // Kill logs and demos are found by appending names to the directory, so it must
 // end with a separator. A folder chosen in the browser is a Linux path and gets
 // a slash; a typed Windows path gets a backslash.

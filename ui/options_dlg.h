@@ -5,6 +5,17 @@
 #include "platform/text_string.h"
 #include "ui/program_dialog.h"
 
+// Control ids of the options template.
+enum OptionsControl : int {
+    IDC_RENAME_OLD_NICK = 3,
+    IDC_DEFAULT_NICK = 1015,
+    IDC_SOLDAT_DIR = 1020,
+    IDC_BROWSE = 1021,
+    IDC_BACKUP_LOG_FILES = 1023,
+    IDC_JOIN_MULTIPLE = 1024,
+    IDC_SAVE = 1025,
+};
+
 class COptionsDlg : public CProgramDialog {
 public:
     COptionsDlg();

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int IDC_README_TEXT = 1029;
 constexpr std::streamsize kMaxReadmeBytes = 10240;
 
 // At most the first kMaxReadmeBytes of the file, up to a zero byte; empty when

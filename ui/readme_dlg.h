@@ -10,6 +10,8 @@
 // put the focus (and possibly a selection) into the text box.
 constexpr UINT WM_README_RESETSEL = WM_USER + 12;
 
+constexpr int IDC_README_TEXT = 1029;  // the text box
+
 class CReadmeDlg : public CProgramDialog {
 public:
     CReadmeDlg();

@@ -1,11 +1,5 @@
 #include "ui/rename_dlg.h"
 
-namespace {
-
-constexpr int IDC_DEMO_NAME = 1028;
-
-}  // namespace
-
 CRenameDlg::CRenameDlg() : CProgramDialog(141) {}
 
 void CRenameDlg::DoDataExchange(CDataExchange* pDX)

@@ -4,6 +4,8 @@
 #include "platform/text_string.h"
 #include "ui/program_dialog.h"
 
+constexpr int IDC_DEMO_NAME = 1028;  // the name box
+
 class CRenameDlg : public CProgramDialog {
 public:
     CRenameDlg();

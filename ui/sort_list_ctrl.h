@@ -9,6 +9,9 @@
 
 #include "platform/window/list_ctrl.h"
 
+// The background every list of the program is shown on.
+constexpr COLORREF kListBackground = RGB(49, 61, 79);
+
 class CSortListCtrl : public CListCtrl {
 public:
     CSortListCtrl() = default;

@@ -6,11 +6,6 @@
 
 namespace {
 
-enum UpdateNickControl : int {
-    IDC_NEW_NICK = 1029,
-    IDC_OLD_NICK = 1030,
-};
-
 constexpr int kMaxNickChars = 64;
 
 }  // namespace

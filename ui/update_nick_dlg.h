@@ -6,6 +6,12 @@
 
 // Asks for the old and the new nickname (at most 64 characters each) and for a
 // confirmation; ends with IDOK only when both are given and confirmed.
+// Control ids of the rename template.
+enum UpdateNickControl : int {
+    IDC_NEW_NICK = 1029,
+    IDC_OLD_NICK = 1030,
+};
+
 class CUpdateNickDlg : public CProgramDialog {
 public:
     CUpdateNickDlg();

@@ -13,14 +13,11 @@
 #include "support/main_window_fixture.h"
 #include "support/recording_program.h"
 #include "support/temp_dir.h"
+#include "ui/rename_dlg.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int IDC_RENAME = 3;
-constexpr int IDC_DELETE = 1014;
-constexpr int IDC_DEMO_NAME = 1028;
 
 using Rows = std::vector<std::vector<std::string>>;
 

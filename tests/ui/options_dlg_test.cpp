@@ -12,15 +12,6 @@
 
 namespace {
 
-enum : int {
-    IDC_DEFAULT_NICK = 1015,
-    IDC_SOLDAT_DIR = 1020,
-    IDC_BROWSE = 1021,
-    IDC_BACKUP_LOG_FILES = 1023,
-    IDC_JOIN_MULTIPLE = 1024,
-    IDC_SAVE = 1025,
-};
-
 const char kBrowserTitle[] = "Please select the folder where Soldat.exe is located:";
 
 // Runs the dialog with `body` as the user; a dialog the body leaves open is cancelled.

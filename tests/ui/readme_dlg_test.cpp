@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int IDC_README_TEXT = 1029;
-
 // Numbered CRLF lines, enough to scroll.
 std::string ReadmeBytes(size_t size)
 {

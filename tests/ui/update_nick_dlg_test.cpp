@@ -12,12 +12,6 @@
 
 namespace {
 
-enum : int {
-    IDC_RENAME_OLD_NICK = 3,
-    IDC_NEW_NICK = 1029,
-    IDC_OLD_NICK = 1030,
-};
-
 using Strings = std::vector<std::string>;
 
 const char kQuestion[] = "Really want to rename the old nickname in the kill logs?";

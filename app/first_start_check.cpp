@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/globals.h"
 #include "platform/profile_file.h"
 #include "platform/window/message_box.h"
 #include "platform/windows_path.h"
@@ -86,6 +87,9 @@ void OfferFileLogging(const CString& soldatDir)
         AfxMessageBox(kLoggingFailed);
     }
 }
+const char kSettingsNotSaved[] = "Can't save the settings to ''";
+const char kSettingsNotSavedTail[] =
+    "Fragora.INI''.\n\nThe next start of Fragora will run these first-start steps again.";
 
 }  // namespace
 
@@ -105,5 +109,5 @@ void CFragoraDlg::RunFirstStartCheck()
     } else {
         AfxMessageBox(kDataSourceFailed);
     }
-    SaveSettings();
+    if (!SaveSettings()) AfxMessageBox(kSettingsNotSaved + g_strProgramDir + kSettingsNotSavedTail);
 }

@@ -38,11 +38,6 @@ int ReadNumber(const char* key, const char* defaultValue, const CString& iniPath
     return LenientNumber(ReadText(key, defaultValue, iniPath));
 }
 
-void WriteText(const char* key, const CString& value, const CString& iniPath)
-{
-    WritePrivateProfileString(kSection, key, value, iniPath);
-}
-
 }  // namespace
 
 void LoadSettings(Settings& settings, const CString& iniPath,
@@ -64,11 +59,15 @@ void LoadSettings(Settings& settings, const CString& iniPath,
     }
 }
 
-void SaveSettings(const Settings& settings, const CString& iniPath)
+bool SaveSettings(const Settings& settings, const CString& iniPath)
 {
-    WriteText("SOLDAT_DIR", settings.strSoldatDir, iniPath);
-    WriteText("BACKUP_LOG_FILES", FormatString("%i", settings.bBackupLogFiles), iniPath);
-    WriteText("DEFAULT_NICK", settings.strDefaultNick, iniPath);
-    WriteText("JOIN_MULTIPLE", FormatString("%i", settings.bJoinMultiple), iniPath);
-    WriteText("FIRST_START", "0", iniPath);
+    // One write for all keys, so the file never holds half a save.
+    const ProfileValues values = {
+        {"SOLDAT_DIR", settings.strSoldatDir.str()},
+        {"BACKUP_LOG_FILES", FormatString("%i", settings.bBackupLogFiles).str()},
+        {"DEFAULT_NICK", settings.strDefaultNick.str()},
+        {"JOIN_MULTIPLE", FormatString("%i", settings.bJoinMultiple).str()},
+        {"FIRST_START", "0"},
+    };
+    return WritePrivateProfileValues(kSection, values, iniPath) != FALSE;
 }

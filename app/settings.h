@@ -24,5 +24,6 @@ void LoadSettings(Settings& settings, const CString& iniPath,
                   const std::function<void(Settings&)>& firstStartCheck);
 
 // Writes the game directory, the two import switches and the default nickname, and marks
-// the first start as done. Write failures are not reported.
-void SaveSettings(const Settings& settings, const CString& iniPath);
+// the first start as done, all in one replacement of the file. False when the file could
+// not be written; it then holds what it held before.
+bool SaveSettings(const Settings& settings, const CString& iniPath);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/file_operations.h"
 #include "platform/windows_path.h"
 
@@ -176,17 +177,17 @@ void SetValue(ProfileText& profile, const std::string& section, const std::strin
     InsertLine(profile, after, std::move(keyLine));
 }
 
+// The file is replaced as a whole, never rewritten in place: a full disk or a crash
+// halfway leaves the old file as it was instead of a file cut short.
 bool WriteWholeFile(const std::string& path, const ProfileText& profile)
 {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = true;
+    CAtomicFile file;
+    if (!file.Open(CString(path))) return false;
     for (const Line& line : profile.lines) {
-        ok = ok && fwrite(line.text.data(), 1, line.text.size(), file) == line.text.size();
-        ok = ok &&
-             fwrite(line.lineBreak.data(), 1, line.lineBreak.size(), file) == line.lineBreak.size();
+        file.Write(line.text);
+        file.Write(line.lineBreak);
     }
-    return fclose(file) == 0 && ok;
+    return file.Commit();
 }
 
 }  // namespace
@@ -217,13 +218,22 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file)
 {
-    if (!section || !key || !file) return FALSE;
+    if (!key) return FALSE;
+    return WritePrivateProfileValues(section, {{key, value ? value : ""}}, file);
+}
+
+BOOL WritePrivateProfileValues(const char* section, const ProfileValues& values, const char* file)
+{
+    if (!section || !file) return FALSE;
     // A read-only file stays as it is, for root too, as Windows keeps its read-only files.
     if (IsReadOnlyFile(file)) return FALSE;
     const std::string path = ResolvePath(file);
     const auto content = ReadWholeFile(path);
     if (!content) return FALSE;
     ProfileText profile = SplitLines(*content);
-    SetValue(profile, WithoutLineBreaks(section), WithoutLineBreaks(key), WithoutLineBreaks(value));
+    for (const auto& [key, value] : values) {
+        SetValue(profile, WithoutLineBreaks(section), WithoutLineBreaks(key.c_str()),
+                 WithoutLineBreaks(value.c_str()));
+    }
     return WriteWholeFile(path, profile) ? TRUE : FALSE;
 }

@@ -1,11 +1,16 @@
-// Windows private-profile (INI) files, read and written in place.
+// Windows private-profile (INI) files.
 //
 // Sections and keys match without regard to letter case; blanks around keys and
 // values are not part of them. A write changes only the one line it concerns (or
 // adds a line, a section, the file) and keeps every other byte, including comments,
-// odd lines and the file's line-ending style (a new file gets CRLF).
+// odd lines and the file's line-ending style (a new file gets CRLF). Every write
+// replaces the file as a whole (see atomic_file.h): a failed write leaves it untouched.
 // File names may be Windows-style or Linux paths (see windows_path.h).
 #pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -22,3 +27,8 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
 // written.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
+
+// Sets several keys of one section in a single write: the file holds either all of the
+// new values or none of them.
+using ProfileValues = std::vector<std::pair<std::string, std::string>>;
+BOOL WritePrivateProfileValues(const char* section, const ProfileValues& values, const char* file);

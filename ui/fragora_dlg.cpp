@@ -202,9 +202,9 @@ void CFragoraDlg::LoadSettings()
                    [this](Settings&) { RunFirstStartCheck(); });
 }
 
-void CFragoraDlg::SaveSettings()
+BOOL CFragoraDlg::SaveSettings()
 {
-    ::SaveSettings(m_settings, g_strProgramDir + "Fragora.INI");
+    return ::SaveSettings(m_settings, g_strProgramDir + "Fragora.INI") ? TRUE : FALSE;
 }
 
 BOOL CFragoraDlg::ConnectDatabase()

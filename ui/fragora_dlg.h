@@ -77,7 +77,8 @@ public:
     intptr_t RegisterDataSource(LaunchedProcess* tool = nullptr);
 
     void LoadSettings();
-    void SaveSettings();
+    // FALSE when the settings file could not be written; it then holds what it held.
+    BOOL SaveSettings();
     void RunFirstStartCheck();
 
     // Worker operations.

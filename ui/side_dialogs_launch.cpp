@@ -1,4 +1,5 @@
 // The main window's doors to the side dialogs: options, demos and the readme.
+#include "app/globals.h"
 #include "platform/file_find.h"
 #include "platform/window/message_box.h"
 #include "ui/demo_player_dlg.h"
@@ -18,7 +19,10 @@ void CFragoraDlg::OnOptions()
     m_settings.strSoldatDir = dialog.m_strSoldatDir;
     m_settings.strDefaultNick = dialog.m_strDefaultNick;
     m_settings.bJoinMultiple = dialog.m_bJoinMultiple;
-    SaveSettings();
+    if (!SaveSettings()) {
+        AfxMessageBox("Can't save the settings to ''" + g_strProgramDir +
+                      "Fragora.INI''.\n\nThe new settings hold until Fragora is closed.");
+    }
 }
 
 void CFragoraDlg::OnReplay()

@@ -171,4 +171,14 @@ TEST_F(FirstStartTest, AToolThatCannotStartIsReportedAndTheSettingsAreSavedAnywa
     EXPECT_EQ(SavedSetting("FIRST_START"), "0");
 }
 
+// The old file stays as it was, and the user learns that the next start asks again.
+TEST_F(FirstStartTest, SettingsThatCannotBeSavedAreReported)
+{
+    const std::string old = "[FRAGORA]\r\nDEFAULT_NICK=Anna\r\n";
+    const std::string ini = m_program.write("Fragora.INI", old);
+    fs::permissions(ini, fs::perms::owner_read);
+    FirstStart({kNotFound, SettingsNotSaved(m_program.path() + "\\")});
+    EXPECT_EQ(TempDir::read(ini), old);
+}
+
 }  // namespace

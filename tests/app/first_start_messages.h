@@ -22,6 +22,11 @@ inline constexpr char kDataSourceFailed[] =
     "Could not add the desired data source in the windows system settings. This problem can "
     "occur when you have an older Windows version or not enough user rights to complete the "
     "operation.";
+inline std::string SettingsNotSaved(const std::string& programDir)
+{
+    return "Can't save the settings to ''" + programDir +
+           "Fragora.INI''.\n\nThe next start of Fragora will run these first-start steps again.";
+}
 inline constexpr char kWelcome[] = "Welcome to Fragora\n\nPress F1 if you need help.";
 
 inline std::string Found(const std::string& dir)

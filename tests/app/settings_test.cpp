@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "support/limited_space.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -130,6 +133,28 @@ TEST(Settings, SaveWritesFiveKeysAndKeepsCredentials)
               "[FRAGORA]\r\nDB_USER=me\r\nDB_PASSWORD=secret\r\nFIRST_START=0\r\n"
               "SOLDAT_DIR=/games/soldat/\r\nBACKUP_LOG_FILES=-3\r\nDEFAULT_NICK=O'Neil\r\n"
               "JOIN_MULTIPLE=0\r\n");
+}
+
+// A full disk at the moment of saving: the save says so and the file keeps every byte,
+// the password line included.
+TEST(Settings, SaveOnAFullDiskLeavesTheOldFileWhole)
+{
+    LimitedSpace space;
+    const std::string old = "[FRAGORA]\r\n; " + std::string(5000, '-') +
+                            "\r\nDB_USER=me\r\nDB_PASSWORD=s3cret\r\nFIRST_START=1\r\n";
+    const std::string path = space.file("Fragora.INI");
+    std::ofstream(path, std::ios::binary) << old;
+    Settings settings;
+    settings.strDefaultNick = "Anna";
+
+    space.Exhaust(0);
+    EXPECT_FALSE(SaveSettings(settings, path.c_str()));
+    space.Free();
+    EXPECT_EQ(TempDir::read(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(space.path()), {}), 1);
+
+    EXPECT_TRUE(SaveSettings(settings, path.c_str()));
+    EXPECT_NE(TempDir::read(path).find("DEFAULT_NICK=Anna"), std::string::npos);
 }
 
 }  // namespace

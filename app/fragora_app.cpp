@@ -1,23 +1,28 @@
 #include "app/fragora_app.h"
 
+#include <cstdio>
+
 #include "app/font_names.h"
 #include "app/globals.h"
+#include "app/program_folder.h"
 #include "db/kill_db.h"
-#include "platform/file_operations.h"
 #include "platform/window/fonts_icons.h"
+#include "platform/window/message_box.h"
 #include "ui/fragora_dlg.h"
 
 CFragoraApp theApp;
 
 namespace {
 
-CString ProgramDirectory()
+// The folder is laid out on every start, so an installed program needs no set-up
+// and a file the user removed comes back. What cannot be made is reported on the
+// error output; the program then runs without it (no font, an empty readme) or
+// says so itself (the database).
+void PrepareProgramFolder(const CString& folder)
 {
-    CString directory = GetCurrentDirectoryPath();
-    // A current directory that cannot be read (removed under the program) is
-    // still the current directory when named relatively.
-    if (directory.IsEmpty()) directory = ".";
-    return directory + "\\";
+    for (const CString& problem : LayOutProgramFolder(folder, InstalledDataFolder())) {
+        std::fprintf(stderr, "Fragora: %s\n", problem.GetString());
+    }
 }
 
 // Without the font the dialogs keep the platform's face; nothing is reported.
@@ -34,8 +39,16 @@ void UseProgramFont(const CString& fontPath)
 
 BOOL CFragoraApp::InitInstance()
 {
-    g_strProgramDir = ProgramDirectory();
-    const CString fontPath = g_strProgramDir + "Fragora.ttf";
+    const CString folder = ProgramFolder();
+    if (folder.IsEmpty()) {
+        AfxMessageBox(
+            "Fragora cannot find a folder for its files: neither FRAGORA_PROGRAM_DIR, "
+            "XDG_DATA_HOME nor HOME is set.");
+        return FALSE;
+    }
+    PrepareProgramFolder(folder);
+    g_strProgramDir = folder + "/";
+    const CString fontPath = g_strProgramDir + kFontFileName;
     UseProgramFont(fontPath);
     {
         CFragoraDlg dialog;

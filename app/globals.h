@@ -5,8 +5,8 @@
 #include "platform/text_string.h"
 #include "platform/window/dc.h"
 
-// The current directory at start-up followed by one backslash: the settings,
-// the database, the font and the readme are looked up there.
+// The program's folder (see program_folder.h) followed by one separator: the
+// settings, the database, the font and the readme are looked up there.
 extern CString g_strProgramDir;
 // The program's face at 10 points for the progress bar's caption; holds no font
 // when the font file could not be installed or read.

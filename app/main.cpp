@@ -26,8 +26,8 @@ int main(int argc, char** argv)
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "Fragora is a desktop program and found no display (DISPLAY and "
-                     "WAYLAND_DISPLAY are not set).\nStart it in the program directory with a "
-                     "virtual display:\n    xvfb-run -a %s\n",
+                     "WAYLAND_DISPLAY are not set).\nStart it with a virtual display:\n"
+                     "    xvfb-run -a %s\n",
                      argv[0]);
         return 1;
     }

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Fragora's set-up: `install` the Debian packages, `test` (install, build, run
-# every test) and `run` (install, build, prepare the program directory, start).
+# every test) and `run` (install, build the program alone, start it).
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FRAGORA_BUILD_DIR:-$repo/build}"
-programDir="${FRAGORA_PROGRAM_DIR:-$repo/program}"
 
 packages=(cmake g++ make pkg-config qt6-base-dev unixodbc unixodbc-dev odbcinst libsqliteodbc
           sqlite3 fonts-dejavu-core libgtest-dev googletest tzdata xvfb xauth)
@@ -36,15 +35,10 @@ case "${1:-}" in
         ;;
     run)
         install_packages
-        build_all
-        "$repo/tools/prepare_program_dir.sh" "$build" "$programDir"
-        cd "$programDir"
-        if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-            echo "No display found. Fragora is a desktop program; start it with a virtual display:"
-            echo "    cd '$programDir' && xvfb-run -a '$build/app/Fragora'"
-            exit 1
-        fi
-        exec "$build/app/Fragora"
+        cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+        cmake --build "$build" -j "$(nproc)" --target fragora
+        # The program lays out its own folder and says itself when there is no display.
+        exec "$build/app/fragora"
         ;;
     *)
         echo "usage: $0 install|test|run" >&2

@@ -201,9 +201,8 @@ int main(int argc, char** argv)
         saved = TakePictures(dlg, camera);
         if (WaitUntilIdle(dlg)) dlg.EndDialog(IDCANCEL);
     });
-    fs::current_path(programDir);
+    setenv("FRAGORA_PROGRAM_DIR", programDir.c_str(), 1);
     theApp.InitInstance();
-    fs::current_path(fs::temp_directory_path());
     fs::remove_all(programDir);
     return saved ? 0 : 1;
 }

@@ -139,11 +139,11 @@ BOOL CFragoraDlg::OnInitDialog()
 
     LoadSettings();
     if (!ConnectDatabase()) {
-        AfxMessageBox(
-            "Could not open the database file ''Fragora.MDB''. The file is not found or "
-            "cannot be opened.\n\nPlease read the troubleshooting section in the "
-            "Readme-file.",
-            MB_OK);
+        AfxMessageBox("Could not open the database file ''" + DatabasePath() +
+                          "'' through the ODBC data source ''Fragora''. The file is not found "
+                          "or cannot be opened.\n\nPlease read the troubleshooting section in "
+                          "the Readme-file.",
+                      MB_OK);
         RegisterDataSource();
         OnCancel();
         return TRUE;
@@ -209,10 +209,15 @@ BOOL CFragoraDlg::SaveSettings()
 
 BOOL CFragoraDlg::ConnectDatabase()
 {
-    // The driver opens the file by its Linux path; the program directory ends
-    // with a backslash like every Windows-style directory of the program.
-    const CString file = ResolvePath(g_strProgramDir + "Fragora.MDB");
-    return theKillDb.Connect("Fragora", m_settings.strDbUser, m_settings.strDbPassword, file);
+    return theKillDb.Connect("Fragora", m_settings.strDbUser, m_settings.strDbPassword,
+                             DatabasePath());
+}
+
+CString CFragoraDlg::DatabasePath() const
+{
+    // The driver opens the file by its Linux path; the program directory may be
+    // written Windows-style like every directory of the program.
+    return ResolvePath(g_strProgramDir + "Fragora.MDB").c_str();
 }
 
 intptr_t CFragoraDlg::RegisterDataSource(LaunchedProcess* tool)

@@ -151,6 +151,8 @@ private:
     void InitProgress();
     void InitLists();
     BOOL ConnectDatabase();
+    // The database file in the program's folder, as a Linux path.
+    CString DatabasePath() const;
     // Disables the controls, sets the focus target (nullptr: unchanged), starts the worker.
     void StartRun(CWnd* focusAfter, unsigned (*procedure)(void*));
     void OnPickerChanged(int pickerId);

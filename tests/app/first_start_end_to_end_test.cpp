@@ -14,7 +14,7 @@
 #include "platform/fake_wine_prefix.h"
 #include "platform/profile_file.h"
 #include "platform/window/test_seams.h"
-#include "support/current_directory.h"
+#include "support/environment_variable.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_program.h"
 #include "support/temp_dir.h"
@@ -68,7 +68,7 @@ TEST(FirstStartEndToEnd, FindsTheGameSwitchesItsLoggingOnRegistersTheDataSourceA
     for (const ExpectedKill& kill : LoadExpectedKills(summary.killsTsv))
         weapons.insert(kill.weapon);
     const RecordingProgram odbcinst("odbcinst");
-    const CurrentDirectory inProgramDir(program.path());
+    const EnvironmentVariable programDir("FRAGORA_PROGRAM_DIR", program.path());
 
     for (int answer : {IDOK, IDYES, IDOK, IDOK}) SetNextMessageBoxAnswer(answer);
     bool quit = false;

@@ -1,37 +1,57 @@
-// The program's start and end through the application object, in a program
-// directory that is the current directory.
+// The program's start and end through the application object: its folder, its font,
+// its first start, and a database that cannot be opened.
 #include <gtest/gtest.h>
 #include <QWidget>
 #include <filesystem>
 
+#include "app/first_start_messages.h"
 #include "app/fragora_app.h"
 #include "app/globals.h"
 #include "db/kill_db.h"
+#include "platform/fake_wine_prefix.h"
+#include "platform/profile_file.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/test_seams.h"
 #include "support/current_directory.h"
+#include "support/environment_variable.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_program.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 
-TEST(FragoraApp, RunsTheMainWindowInTheCurrentDirectoryWithOrWithoutItsFont)
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ShownTexts()
+{
+    std::vector<std::string> texts;
+    for (const ShownMessageBox& box : TakeShownMessageBoxes()) texts.push_back(box.text.str());
+    return texts;
+}
+
+bool IsEmptyFolder(const std::string& path)
+{
+    return fs::directory_iterator(path) == fs::directory_iterator();
+}
+
+TEST(FragoraApp, RunsTheMainWindowInItsFolderWithOrWithoutItsFont)
 {
     for (const bool fontPresent : {false, true}) {
         SCOPED_TRACE(fontPresent ? "font present" : "font missing");
         MainWindowFixture program;
         const std::string fontPath = program.database().folder().file("Fragora.ttf");
-        if (fontPresent) {
-            std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fontPath);
-        }
-        const CurrentDirectory inProgramDir(program.programDir());
+        if (fontPresent) fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fontPath);
+        const EnvironmentVariable programDir("FRAGORA_PROGRAM_DIR", program.programDir());
+        TempDir elsewhere;
+        const CurrentDirectory standingElsewhere(elsewhere.path());
         g_strDialogFace = "";
         QFont shownFont;
         DriveNextMainWindow([&](CFragoraDlg& dlg) { shownFont = dlg.GetWidget()->font(); });
 
         EXPECT_EQ(theApp.InitInstance(), FALSE);
 
-        EXPECT_EQ(g_strProgramDir, CString(std::filesystem::current_path().string()) + "\\");
+        EXPECT_EQ(g_strProgramDir, CString(program.programDir().c_str()) + "/");
         EXPECT_TRUE(TakeShownMessageBoxes().empty());
         EXPECT_EQ(theApp.m_pMainWnd, nullptr);
         EXPECT_FALSE(theKillDb.Execute("SELECT 1")) << "the database is still open";
@@ -44,16 +64,57 @@ TEST(FragoraApp, RunsTheMainWindowInTheCurrentDirectoryWithOrWithoutItsFont)
         } else {
             EXPECT_EQ(g_strDialogFace, "");
         }
+        EXPECT_TRUE(IsEmptyFolder(elsewhere.path()));
     }
 }
 
-TEST(FragoraApp, WithoutTheDatabaseShowsTheMessageRegistersTheDataSourceAndEnds)
+// A new user with no game: the first start happens once, in the per-user data folder,
+// wherever the program is started from.
+TEST(FragoraApp, TheFirstStartRunsOnceInTheDataFolderWhereverTheProgramStarts)
+{
+    TestDatabase::OdbcConfigFolder();
+    TempDir dataHome, firstCurrent, secondCurrent;
+    const EnvironmentVariable noProgramDir("FRAGORA_PROGRAM_DIR", std::nullopt);
+    const EnvironmentVariable xdg("XDG_DATA_HOME", dataHome.path());
+    const FakeWinePrefix emptyPrefix;
+    const RecordingProgram odbcinst("odbcinst");
+    const std::string folder = dataHome.file("fragora");
+
+    {
+        const CurrentDirectory standing(firstCurrent.path());
+        for (int answer : {IDOK, IDOK}) SetNextMessageBoxAnswer(answer);
+        DriveNextMainWindow([](CFragoraDlg&) {});
+        EXPECT_EQ(theApp.InitInstance(), FALSE);
+        EXPECT_EQ(ShownTexts(), (std::vector<std::string>{kNotFound, kWelcome}));
+        EXPECT_EQ(odbcinst.record(), folder + "\n-i\n-s\n-h\n-f\n" + folder + "/Fragora.dsn\n");
+        char firstStart[16];
+        GetPrivateProfileString("FRAGORA", "FIRST_START", "", firstStart, sizeof firstStart,
+                                (folder + "/Fragora.INI").c_str());
+        EXPECT_STREQ(firstStart, "0");
+    }
+    {
+        const CurrentDirectory standing(secondCurrent.path());
+        bool shown = false;
+        DriveNextMainWindow([&](CFragoraDlg&) { shown = true; });
+        EXPECT_EQ(theApp.InitInstance(), FALSE);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(fs::exists(folder + "/Fragora.MDB"));
+    EXPECT_TRUE(fs::exists(folder + "/Fragora.log"));
+    EXPECT_TRUE(IsEmptyFolder(firstCurrent.path()));
+    EXPECT_TRUE(IsEmptyFolder(secondCurrent.path()));
+}
+
+TEST(FragoraApp, ADatabaseThatCannotBeOpenedIsNamedWithItsPathAndTheDataSource)
 {
     TestDatabase::OdbcConfigFolder();
     TempDir programDir;
     programDir.write("Fragora.INI", "[FRAGORA]\r\nFIRST_START=0\r\n");
+    // A folder in the database's place: the layout leaves it, the driver cannot open it.
+    fs::create_directory(programDir.file("Fragora.MDB"));
     const RecordingProgram odbcinst("odbcinst");
-    const CurrentDirectory inProgramDir(programDir.path());
+    const EnvironmentVariable programFolder("FRAGORA_PROGRAM_DIR", programDir.path());
     SetNextMessageBoxAnswer(IDOK);
 
     // No dialog driver: the window must end before it shows.
@@ -61,10 +122,11 @@ TEST(FragoraApp, WithoutTheDatabaseShowsTheMessageRegistersTheDataSourceAndEnds)
 
     const auto shown = TakeShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(
-        shown[0].text,
-        "Could not open the database file ''Fragora.MDB''. The file is not found or cannot be "
-        "opened.\n\nPlease read the troubleshooting section in the Readme-file.");
+    EXPECT_EQ(shown[0].text, "Could not open the database file ''" +
+                                 programDir.file("Fragora.MDB") +
+                                 "'' through the ODBC data source ''Fragora''. The file is not "
+                                 "found or cannot be opened.\n\nPlease read the troubleshooting "
+                                 "section in the Readme-file.");
     EXPECT_EQ(shown[0].buttons, MB_OK);
     EXPECT_EQ(shown[0].icon, 0u);
 
@@ -72,5 +134,7 @@ TEST(FragoraApp, WithoutTheDatabaseShowsTheMessageRegistersTheDataSourceAndEnds)
     const std::string expected =
         programDir.path() + "\n-i\n-s\n-h\n-f\n" + programDir.file("Fragora.dsn") + "\n";
     EXPECT_EQ(odbcinst.record(), expected);
-    EXPECT_TRUE(std::filesystem::exists(programDir.file("Fragora.log")));
+    EXPECT_TRUE(fs::exists(programDir.file("Fragora.log")));
 }
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "app/program_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "db/kill_schema.h"
+#include "platform/user_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CString Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? CString(value) : CString();
+}
+
+CString WithoutTrailingSeparators(CString path)
+{
+    while (path.GetLength() > 1 && path.Right(1) == "/") path = path.Left(path.GetLength() - 1);
+    return path;
+}
+
+// Folders made for the program are private to the user, as the per-user data folder
+// itself should be: the settings may hold the database password.
+bool MakePrivateFolders(const fs::path& folder, std::error_code& error)
+{
+    if (fs::is_directory(folder, error)) return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder &&
+        !MakePrivateFolders(folder.parent_path(), error)) {
+        return false;
+    }
+    if (!fs::create_directory(folder, error) && error) return false;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    return !error;
+}
+
+// Copied beside the target and moved into place whole, so an interrupted start never
+// leaves a half file that a later start would take as laid out.
+bool CopyIfMissing(const fs::path& from, const fs::path& to, std::error_code& error)
+{
+    if (fs::exists(to, error) || error) return !error;
+    fs::path partial = to;
+    partial += ".partial";
+    fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(partial, to, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+    }
+    return !error;
+}
+
+}  // namespace
+
+CString ProgramFolder()
+{
+    const CString chosen = Environment("FRAGORA_PROGRAM_DIR");
+    if (!chosen.IsEmpty()) {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(chosen.str(), error);
+        return WithoutTrailingSeparators(error ? chosen : CString(absolute.string().c_str()));
+    }
+    // A relative data home is not meant to be used at all.
+    const CString dataHome = Environment("XDG_DATA_HOME");
+    if (dataHome.Left(1) == "/") return WithoutTrailingSeparators(dataHome) + "/fragora";
+    const CString home = HomeFolder();
+    if (home.IsEmpty()) return {};
+    return WithoutTrailingSeparators(home) + "/.local/share/fragora";
+}
+
+CString InstalledDataFolder()
+{
+    const CString programs = ExecutableFolder();
+    if (programs.IsEmpty()) return {};
+    return CString(fs::path(programs.str()).parent_path().string().c_str()) + "/share/fragora";
+}
+
+std::vector<CString> LayOutProgramFolder(const CString& folder, const CString& dataFolder)
+{
+    std::vector<CString> problems;
+    const fs::path target(folder.str());
+    std::error_code error;
+    if (!MakePrivateFolders(target, error)) {
+        problems.push_back("Cannot make the folder " + folder + ": " + error.message().c_str());
+        return problems;
+    }
+    const fs::path database = target / kDatabaseFileName;
+    if (CreateKillDatabase(database.string().c_str()) == DatabaseCreation::Failed) {
+        problems.push_back(CString("Cannot make the empty database ") + database.c_str() +
+                           " (is the ODBC driver SQLite3 installed?)");
+    }
+    for (const char* name : {kFontFileName, kReadmeFileName}) {
+        const fs::path source = fs::path(dataFolder.str()) / name;
+        if (!CopyIfMissing(source, target / name, error)) {
+            problems.push_back(CString("Cannot copy ") + source.c_str() + " to " + folder + ": " +
+                               error.message().c_str());
+        }
+    }
+    return problems;
+}

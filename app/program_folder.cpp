@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "db/kill_schema.h"
+#include "platform/atomic_file.h"
 #include "platform/user_folders.h"
 
 namespace fs = std::filesystem;
@@ -37,20 +40,20 @@ bool MakePrivateFolders(const fs::path& folder, std::error_code& error)
     return !error;
 }
 
-// Copied beside the target and moved into place whole, so an interrupted start never
-// leaves a half file that a later start would take as laid out.
+// Written whole through a temporary file, so an interrupted start never leaves a half
+// file that a later start would take as laid out.
 bool CopyIfMissing(const fs::path& from, const fs::path& to, std::error_code& error)
 {
     if (fs::exists(to, error) || error) return !error;
-    fs::path partial = to;
-    partial += ".partial";
-    fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
-    if (!error) fs::rename(partial, to, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
+    std::ifstream source(from, std::ios::binary);
+    std::ostringstream content;
+    content << source.rdbuf();
+    if (!source || !WriteFileAtomically(to.c_str(), content.view())) {
+        error = std::make_error_code(source ? std::errc::io_error
+                                            : std::errc::no_such_file_or_directory);
+        return false;
     }
-    return !error;
+    return true;
 }
 
 }  // namespace

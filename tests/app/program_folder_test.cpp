@@ -100,7 +100,8 @@ TEST_F(ProgramFolderLayout, WithoutInstalledDataStillMakesTheDatabaseAndNamesWha
     EXPECT_NE(problems[0].Find((missingData + "/Fragora.ttf").c_str()), -1) << problems[0];
     EXPECT_NE(problems[1].Find((missingData + "/Readme.txt").c_str()), -1) << problems[1];
     EXPECT_TRUE(fs::exists(folder + "/Fragora.MDB"));
-    EXPECT_FALSE(fs::exists(folder + "/Readme.txt.partial"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no partial files left";
 }
 
 TEST_F(ProgramFolderLayout, AFolderThatCannotBeMadeIsReported)

@@ -2,12 +2,11 @@
 // and time range, with the buttons for import, demo replay and options.
 //
 // Its operations are spread over the folders of their subsystems:
-//   ui/fragora_dlg.cpp          opening, handlers, busy/idle, worker threads
-//   stats/nick_lists.cpp        FillNickLists
-//   stats/weapon_stats.cpp      FillWeaponList, ClearWeaponStats, ComputeStatistics
-//   stats/top_enemies.cpp       the top-enemies branch
-//   stats/statistics_filter.cpp TimeRangeClause, ResolveNickname
-//   import/import_run.cpp       ImportKillLogs
+//   ui/fragora_dlg.cpp             opening, handlers, busy/idle, worker threads
+//   ui/fragora_dlg_statistics.cpp  FillNickLists, FillWeaponList, ClearWeaponStats,
+//                                  ComputeStatistics, ResolveNickname: the window's
+//                                  view of the statistics core in stats/
+//   import/import_run.cpp          ImportKillLogs
 //   app/first_start_check.cpp   RunFirstStartCheck
 //   ui/side_dialogs_launch.cpp  OnOptions, OnReplay, OnHelpRequest
 //
@@ -25,6 +24,7 @@
 #include "platform/shell_execute.h"
 #include "platform/window/controls.h"
 #include "platform/window/fonts_icons.h"
+#include "stats/statistics_filter.h"
 #include "ui/program_dialog.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/text_progress_ctrl.h"
@@ -88,7 +88,8 @@ public:
     void ClearWeaponStats();
     void ComputeStatistics();
 
-    CString TimeRangeClause() const;
+    // The filter fields as the statistics core takes them, with the nicknames of the run.
+    StatisticsFilter CurrentFilter(const CString& winner, const CString& loser) const;
     CString ResolveNickname(NickCombo combo);
 
     // Runs `procedure` on a new worker thread; callable from any thread. The
@@ -144,8 +145,8 @@ private:
     void OnHelpRequest();
 
     // Statistics branches of ComputeStatistics.
-    void ComputeWeaponStatistics(const CString& winner, const CString& loser);
-    void ComputeTopEnemies(const CString& winner);
+    void ComputeWeaponStatistics(const StatisticsFilter& filter);
+    void ComputeTopEnemies(const StatisticsFilter& filter);
 
     void InitPickers();
     void InitProgress();

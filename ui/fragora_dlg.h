@@ -6,7 +6,7 @@
 //   ui/fragora_dlg_statistics.cpp  FillNickLists, FillWeaponList, ClearWeaponStats,
 //                                  ComputeStatistics, ResolveNickname: the window's
 //                                  view of the statistics core in stats/
-//   import/import_run.cpp          ImportKillLogs
+//   ui/fragora_dlg_import.cpp      ImportKillLogs, the window over the import run
 //   app/first_start_check.cpp   RunFirstStartCheck
 //   ui/side_dialogs_launch.cpp  OnOptions, OnReplay, OnHelpRequest
 //

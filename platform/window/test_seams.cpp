@@ -20,6 +20,7 @@ struct Seams {
     std::deque<std::function<void(CDialog&)>> dialogDrivers;
     std::deque<std::optional<CString>> folderAnswers;
     std::vector<CString> folderTitles;
+    std::vector<CString> folderStarts;
 };
 
 Seams& State()
@@ -86,6 +87,11 @@ std::vector<CString> TakeFolderBrowserTitles()
     return TakeAll(State().folderTitles);
 }
 
+std::vector<CString> TakeFolderBrowserStartFolders()
+{
+    return TakeAll(State().folderStarts);
+}
+
 bool ProcessEventsUntil(const std::function<bool()>& condition)
 {
     const QDeadlineTimer limit(kSafetyLimitMs);
@@ -118,10 +124,11 @@ std::optional<std::optional<CString>> TakeFolderAnswer()
     return PopFront(State().folderAnswers);
 }
 
-void RecordFolderBrowser(const CString& title)
+void RecordFolderBrowser(const CString& title, const CString& startFolder)
 {
     std::lock_guard lock(State().mutex);
     State().folderTitles.push_back(title);
+    State().folderStarts.push_back(startFolder);
 }
 
 void FailIfNobodyCanAnswer(const char* what)

@@ -38,6 +38,8 @@ INT_PTR DriveModal(CDialog& dialog, std::function<void(CDialog&)> driver);
 void SetNextFolder(std::optional<CString> folder);
 // The titles of the folder browsers shown since the last call.
 std::vector<CString> TakeFolderBrowserTitles();
+// The folders those browsers started in, in the same order.
+std::vector<CString> TakeFolderBrowserStartFolders();
 
 // Processes events until `condition` holds. FALSE when it still does not hold
 // after a generous safety limit (a hung test fails instead of hanging).

@@ -7,7 +7,8 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FRAGORA_BUILD_DIR:-$repo/build}"
 
 packages=(cmake g++ make pkg-config qt6-base-dev unixodbc unixodbc-dev odbcinst libsqliteodbc
-          sqlite3 fonts-dejavu-core libgtest-dev googletest tzdata xvfb xauth)
+          sqlite3 fonts-dejavu-core libgtest-dev googletest tzdata xvfb xauth
+          qt6-charts-dev libqt6opengl6-dev)
 
 install_packages() {
     local missing=()

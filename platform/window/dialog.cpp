@@ -227,6 +227,18 @@ void CDialog::NextDlgCtrl()
     });
 }
 
+void CDialog::AddAccelerator(WPARAM virtualKey, int commandId)
+{
+    RunOnUiThread([&] {
+        if (!m_window || virtualKey < 0x70 || virtualKey > 0x7B) return;
+        const int functionKey = Qt::Key_F1 + static_cast<int>(virtualKey - 0x70);
+        auto* shortcut = new QShortcut(QKeySequence(functionKey), m_window);
+        DialogWindow* window = m_window;
+        QObject::connect(shortcut, &QShortcut::activated, window,
+                         [window, commandId] { window->DispatchCommand(commandId); });
+    });
+}
+
 BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);

@@ -69,6 +69,10 @@ public:
     void GotoDlgCtrl(CWnd* control);
     void NextDlgCtrl();
 
+    // While the dialog has the keyboard, the function key `virtualKey` (VK_F2 ..)
+    // sends the command `commandId` to OnCommand. Call it from OnInitDialog.
+    void AddAccelerator(WPARAM virtualKey, int commandId);
+
 protected:
     // Runs after the controls exist and before the dialog shows: the default
     // exchanges the fields to the controls. TRUE: focus the first tab stop.

@@ -397,6 +397,18 @@ int CListCtrl::GetNextItem(int start, UINT flags) const
     });
 }
 
+int CListCtrl::HitTestScreen(CPoint screenPoint) const
+{
+    return RunOnUiThread([&] {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view) return -1;
+        const QPoint at = view->viewport()->mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
+        if (!view->viewport()->rect().contains(at)) return -1;
+        const QModelIndex index = view->indexAt(at);
+        return index.isValid() ? index.row() : -1;
+    });
+}
+
 BOOL CListCtrl::SetBkColor(COLORREF colour)
 {
     return RunOnUiThread([&]() -> BOOL {

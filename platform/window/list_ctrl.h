@@ -93,6 +93,8 @@ public:
     int SetSelectionMark(int row);
     // Next row after `start` (-1: from the top) with the flags' states; -1 when none.
     int GetNextItem(int start, UINT flags) const;
+    // The row at a point of the screen, or -1 (the header, or below the last row).
+    int HitTestScreen(CPoint screenPoint) const;
 
     BOOL SetBkColor(COLORREF colour);
     COLORREF GetBkColor() const;

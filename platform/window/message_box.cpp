@@ -1,9 +1,12 @@
 #include "platform/window/message_box.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include "platform/window/dialog.h"
 #include "platform/window/seam_state.h"
@@ -62,6 +65,24 @@ int Answer(int button)
     }
 }
 
+// Paths are bytes of the file system's encoding, not text.
+CString PathBytes(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return CString(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+// The folder the next save-file dialog opens in: where the user saved last.
+QString& SaveFolder()
+{
+    static QString folder;
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    }
+    return folder;
+}
+
 int ShowMessageBox(const ShownMessageBox& shown)
 {
     RecordMessageBox(shown);
@@ -81,17 +102,34 @@ int AfxMessageBox(const char* text, UINT type)
     return RunOnUiThread([&] { return ShowMessageBox(shown); });
 }
 
-std::optional<CString> BrowseForFolder(const char* title, const CString& startFolder)
+std::optional<CString> BrowseForFolder(const char* title)
 {
     return RunOnUiThread([&]() -> std::optional<CString> {
-        RecordFolderBrowser(title, startFolder);
+        RecordFolderBrowser(title);
         if (auto answer = TakeFolderAnswer()) return *answer;
         FailIfNobodyCanAnswer("A folder browser");
-        const QString folder = QFileDialog::getExistingDirectory(
-            ActiveWindow(), ToQt(title), QFile::decodeName(startFolder.GetString()));
+        const QString folder = QFileDialog::getExistingDirectory(ActiveWindow(), ToQt(title));
         if (folder.isEmpty()) return std::nullopt;
-        // Paths are bytes of the file system's encoding, not text.
-        const QByteArray path = QFile::encodeName(folder);
-        return CString(path.constData(), static_cast<int>(path.size()));
+        return PathBytes(folder);
+    });
+}
+
+std::optional<CString> BrowseForSaveFile(const char* title, const CString& proposedName,
+                                         const char* filter, const char* suffix)
+{
+    return RunOnUiThread([&]() -> std::optional<CString> {
+        RecordSaveFileDialog({title, proposedName});
+        if (auto answer = TakeSaveFileAnswer()) return *answer;
+        FailIfNobodyCanAnswer("A save-file dialog");
+        QFileDialog dialog(ActiveWindow(), ToQt(title), SaveFolder(), ToQt(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(ToQt(suffix));
+        dialog.selectFile(ToQt(proposedName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString file = dialog.selectedFiles().constFirst();
+        SaveFolder() = QFileInfo(file).absolutePath();
+        return PathBytes(file);
     });
 }

@@ -1,6 +1,6 @@
-// Message boxes and the folder browser. Both may be called from any thread; off
-// the user-interface thread they run there and the caller waits for the answer.
-// Tests answer them through test_seams.h.
+// Message boxes, the folder browser and the save-file dialog. All may be called
+// from any thread; off the user-interface thread they run there and the caller
+// waits for the answer. Tests answer them through test_seams.h.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,13 @@
 // Returns IDOK, IDCANCEL, IDYES or IDNO.
 int AfxMessageBox(const char* text, UINT type = MB_OK);
 
-// Lets the user choose a folder, starting in `startFolder` (a Linux path; empty: the
-// platform's choice); the chosen folder's path, or nothing on cancel.
-std::optional<CString> BrowseForFolder(const char* title, const CString& startFolder = "");
+// Lets the user choose a folder; the chosen folder's path, or nothing on cancel.
+std::optional<CString> BrowseForFolder(const char* title);
+
+// Lets the user choose a file to write. `proposedName` is a file name, offered in
+// the folder last saved to (else the user's documents folder); `filter` names the
+// kind, e.g. "CSV files (*.csv)", and `suffix` is added to a name typed without
+// it. The dialog asks itself before it returns a file that exists. The chosen
+// file's path, or nothing on cancel.
+std::optional<CString> BrowseForSaveFile(const char* title, const CString& proposedName,
+                                         const char* filter, const char* suffix);

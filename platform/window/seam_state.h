@@ -11,7 +11,11 @@ void RecordMessageBox(const ShownMessageBox& shown);
 std::function<void(CDialog&)> TakeDialogDriver();
 // Outer empty: no answer queued; inner empty: the answer is "cancel".
 std::optional<std::optional<CString>> TakeFolderAnswer();
-void RecordFolderBrowser(const CString& title, const CString& startFolder);
+void RecordFolderBrowser(const CString& title);
+std::optional<UINT> TakeMenuAnswer();
+void RecordMenu(const std::vector<CString>& commands);
+std::optional<std::optional<CString>> TakeSaveFileAnswer();
+void RecordSaveFileDialog(const ShownSaveFileDialog& shown);
 
 // On Qt's offscreen platform nobody can answer a window: a window that would
 // wait for a user aborts with `what` instead.

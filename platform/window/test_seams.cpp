@@ -20,7 +20,10 @@ struct Seams {
     std::deque<std::function<void(CDialog&)>> dialogDrivers;
     std::deque<std::optional<CString>> folderAnswers;
     std::vector<CString> folderTitles;
-    std::vector<CString> folderStarts;
+    std::deque<UINT> menuAnswers;
+    std::vector<std::vector<CString>> shownMenus;
+    std::deque<std::optional<CString>> saveFileAnswers;
+    std::vector<ShownSaveFileDialog> shownSaveFileDialogs;
 };
 
 Seams& State()
@@ -87,9 +90,26 @@ std::vector<CString> TakeFolderBrowserTitles()
     return TakeAll(State().folderTitles);
 }
 
-std::vector<CString> TakeFolderBrowserStartFolders()
+void SetNextMenuChoice(UINT id)
 {
-    return TakeAll(State().folderStarts);
+    std::lock_guard lock(State().mutex);
+    State().menuAnswers.push_back(id);
+}
+
+std::vector<std::vector<CString>> TakeShownMenus()
+{
+    return TakeAll(State().shownMenus);
+}
+
+void SetNextSaveFile(std::optional<CString> path)
+{
+    std::lock_guard lock(State().mutex);
+    State().saveFileAnswers.push_back(std::move(path));
+}
+
+std::vector<ShownSaveFileDialog> TakeSaveFileDialogs()
+{
+    return TakeAll(State().shownSaveFileDialogs);
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& condition)
@@ -124,11 +144,32 @@ std::optional<std::optional<CString>> TakeFolderAnswer()
     return PopFront(State().folderAnswers);
 }
 
-void RecordFolderBrowser(const CString& title, const CString& startFolder)
+void RecordFolderBrowser(const CString& title)
 {
     std::lock_guard lock(State().mutex);
     State().folderTitles.push_back(title);
-    State().folderStarts.push_back(startFolder);
+}
+
+std::optional<UINT> TakeMenuAnswer()
+{
+    return PopFront(State().menuAnswers);
+}
+
+void RecordMenu(const std::vector<CString>& commands)
+{
+    std::lock_guard lock(State().mutex);
+    State().shownMenus.push_back(commands);
+}
+
+std::optional<std::optional<CString>> TakeSaveFileAnswer()
+{
+    return PopFront(State().saveFileAnswers);
+}
+
+void RecordSaveFileDialog(const ShownSaveFileDialog& shown)
+{
+    std::lock_guard lock(State().mutex);
+    State().shownSaveFileDialogs.push_back(shown);
 }
 
 void FailIfNobodyCanAnswer(const char* what)

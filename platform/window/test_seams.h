@@ -38,8 +38,22 @@ INT_PTR DriveModal(CDialog& dialog, std::function<void(CDialog&)> driver);
 void SetNextFolder(std::optional<CString> folder);
 // The titles of the folder browsers shown since the last call.
 std::vector<CString> TakeFolderBrowserTitles();
-// The folders those browsers started in, in the same order.
-std::vector<CString> TakeFolderBrowserStartFolders();
+
+// The next context menu returns the command `id` (0: the user dismisses it).
+void SetNextMenuChoice(UINT id);
+// The command texts of the context menus shown since the last call, oldest first.
+std::vector<std::vector<CString>> TakeShownMenus();
+
+// The next save-file dialog returns `path` (nothing: the user cancels). A real
+// dialog asks itself before it returns a file that exists; an answer queued
+// here stands for a user who has agreed.
+void SetNextSaveFile(std::optional<CString> path);
+struct ShownSaveFileDialog {
+    CString title;
+    CString proposedName;
+};
+// The save-file dialogs shown since the last call.
+std::vector<ShownSaveFileDialog> TakeSaveFileDialogs();
 
 // Processes events until `condition` holds. FALSE when it still does not hold
 // after a generous safety limit (a hung test fails instead of hanging).

@@ -1,6 +1,7 @@
 // The bridge between a widget and the object bound to it, and the control ids
 // kept on widgets.
 #include <QAbstractScrollArea>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -99,9 +100,20 @@ bool WindowEventBridge::eventFilter(QObject* watched, QEvent* event)
                 Deliver(WM_SIZE, 0, MAKELPARAM(size.width(), size.height()));
             }
             return false;
-        case QEvent::KeyPress:
+        case QEvent::KeyPress: {
             if (watched != m_widget) return false;
-            return Deliver(WM_KEYDOWN, VirtualKey(static_cast<QKeyEvent*>(event)->key()), 0);
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Copy)) return Deliver(WM_COPY, 0, 0);
+            return Deliver(WM_KEYDOWN, VirtualKey(key->key()), 0);
+        }
+        case QEvent::ContextMenu: {
+            // From the mouse it arrives in the item area, from the keyboard at the widget.
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            if (menu->reason() == QContextMenuEvent::Keyboard)
+                return Deliver(WM_CONTEXTMENU, 0, MAKELPARAM(0xFFFF, 0xFFFF));
+            const QPoint at = menu->globalPos();
+            return Deliver(WM_CONTEXTMENU, 0, MAKELPARAM(at.x(), at.y()));
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             if (!itemArea) return false;

@@ -294,6 +294,15 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_PAINT:
             OnPaint();
             return 0;
+        case WM_CONTEXTMENU:
+        case WM_COPY: {
+            // The dialog decides; what it leaves alone the widget handles itself.
+            CWnd* parent = GetParent();
+            const bool taken = parent && parent != this &&
+                               parent->SendMessage(message, reinterpret_cast<WPARAM>(this), lParam);
+            if (!taken && m_passEventOn) *m_passEventOn = true;
+            return taken;
+        }
         case WM_KEYDOWN:
             if (m_passEventOn) {
                 *m_passEventOn = true;

@@ -13,7 +13,15 @@
 //                   has one, else 0), in the widget or its item area;
 //   WM_LBUTTONDOWN, WM_RBUTTONDOWN
 //                   a button press in the item area; a double click arrives as
-//                   a second WM_LBUTTONDOWN.
+//                   a second WM_LBUTTONDOWN;
+//   WM_CONTEXTMENU  the context menu asked for, by a right click in the item area
+//                   (lParam: MAKELPARAM of the screen point) or by the keyboard's
+//                   menu key (lParam: MAKELPARAM(0xFFFF, 0xFFFF), x and y -1 as
+//                   16-bit numbers);
+//   WM_COPY         the copy key (Ctrl+C) pressed in the widget.
+// DefWindowProc hands WM_CONTEXTMENU and WM_COPY to the parent window with
+// wParam the CWnd* they arrived at; when the parent returns 0 the widget gets
+// them (an edit box then shows its own menu or copies its own text).
 // An input message that does not reach DefWindowProc is dropped: the widget
 // never sees it. WM_ERASEBKGND is never sent: widgets are not erased before
 // they paint.

@@ -1,0 +1,214 @@
+#include "platform/window/chart_window.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBuffer>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QShortcut>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
+
+#include "platform/window/menu.h"
+#include "platform/window/ui_thread.h"
+#include "platform/window/window_internal.h"
+
+namespace {
+
+constexpr UINT kCopyPicture = 1;
+constexpr UINT kSavePicture = 2;
+// Beyond this many points the x axis names only every n-th, so labels stay readable.
+constexpr int kMostAxisLabels = 16;
+
+class TrendChartWindow : public QWidget {
+public:
+    TrendChartWindow(QWidget* owner, const TrendChart& chart);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QChart* BuildChart();
+    void ShowTooltip(int point);
+    QPixmap Picture() { return m_view ? m_view->grab() : grab(); }
+    void SavePicture();
+
+    TrendChart m_data;
+    QFont m_font;
+    QChartView* m_view = nullptr;
+};
+
+TrendChartWindow::TrendChartWindow(QWidget* owner, const TrendChart& chart)
+    : QWidget(owner, Qt::Window), m_data(chart)
+{
+    setObjectName("trend_chart");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(ToQt(m_data.windowTitle));
+    m_font = QFont(ToQt(m_data.faceName), m_data.pointSize);
+    setFont(m_font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, ToQColor(m_data.background));
+    colours.setColor(QPalette::WindowText, ToQColor(m_data.text));
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_data.labels.empty()) {
+        auto* empty = new QLabel(ToQt(m_data.emptyText), this);
+        empty->setObjectName("trend_chart_empty");
+        empty->setAlignment(Qt::AlignCenter);
+        layout->addWidget(empty);
+    } else {
+        m_view = new QChartView(BuildChart(), this);
+        m_view->setRenderHint(QPainter::Antialiasing);
+        m_view->setBackgroundBrush(ToQColor(m_data.background));
+        layout->addWidget(m_view);
+    }
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+    resize(720, 420);
+}
+
+QChart* TrendChartWindow::BuildChart()
+{
+    const QColor text = ToQColor(m_data.text);
+    const int points = static_cast<int>(m_data.labels.size());
+    auto* chart = new QChart;
+    chart->setTitle(ToQt(m_data.title));
+    chart->setTitleFont(m_font);
+    chart->setTitleBrush(text);
+    chart->setBackgroundBrush(ToQColor(m_data.background));
+    chart->legend()->setFont(m_font);
+    chart->legend()->setLabelColor(text);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
+    // Points sit at 0 .. n-1; the axis is a value axis so that it can name only
+    // some of them when there are many.
+    auto* xAxis = new QCategoryAxis;
+    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int every = std::max(1, (points + kMostAxisLabels - 1) / kMostAxisLabels);
+    for (int i = 0; i < points; i += every)
+        xAxis->append(ToQt(m_data.labels[static_cast<size_t>(i)]), i);
+    xAxis->setRange(-0.5, points - 0.5);
+    xAxis->setLabelsAngle(points > 4 ? -90 : 0);
+    auto* countAxis = new QValueAxis;
+    countAxis->setTitleText(ToQt(m_data.countAxisTitle));
+    countAxis->setLabelFormat("%d");
+    auto* percentAxis = new QValueAxis;
+    percentAxis->setRange(0, 100);
+    percentAxis->setTickCount(11);
+    percentAxis->setLabelFormat("%d %%");
+    percentAxis->setTitleText(ToQt(m_data.lineName));
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(countAxis),
+          static_cast<QAbstractAxis*>(percentAxis)}) {
+        axis->setLabelsFont(m_font);
+        axis->setTitleFont(m_font);
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setGridLineColor(QColor(96, 110, 130));
+    }
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(countAxis, Qt::AlignLeft);
+    chart->addAxis(percentAxis, Qt::AlignRight);
+
+    auto* bars = new QBarSeries;
+    int highest = 1;
+    for (const TrendChart::Bars& each : m_data.bars) {
+        auto* set = new QBarSet(ToQt(each.name));
+        set->setColor(ToQColor(each.colour));
+        set->setBorderColor(ToQColor(each.colour));
+        for (const int value : each.values) {
+            set->append(value);
+            highest = std::max(highest, value);
+        }
+        connect(set, &QBarSet::hovered, this, [this](bool on, int index) {
+            if (on) ShowTooltip(index);
+        });
+        bars->append(set);
+    }
+    chart->addSeries(bars);
+    bars->attachAxis(xAxis);
+    bars->attachAxis(countAxis);
+    countAxis->setRange(0, highest);
+    countAxis->applyNiceNumbers();
+
+    auto* line = new QLineSeries;
+    line->setName(ToQt(m_data.lineName));
+    line->setPen(QPen(ToQColor(m_data.lineColour), 2.5));
+    line->setPointsVisible(true);
+    for (int i = 0; i < points; ++i) line->append(i, m_data.line[static_cast<size_t>(i)]);
+    connect(line, &QLineSeries::hovered, this, [this](const QPointF& at, bool on) {
+        if (on) ShowTooltip(static_cast<int>(std::lround(at.x())));
+    });
+    chart->addSeries(line);
+    line->attachAxis(xAxis);
+    line->attachAxis(percentAxis);
+
+    auto* mark = new QLineSeries;
+    mark->setName(QString("%1 %").arg(m_data.markedPercent));
+    mark->setPen(QPen(text, 1, Qt::DashLine));
+    mark->append(-0.5, m_data.markedPercent);
+    mark->append(points - 0.5, m_data.markedPercent);
+    chart->addSeries(mark);
+    mark->attachAxis(xAxis);
+    mark->attachAxis(percentAxis);
+    return chart;
+}
+
+void TrendChartWindow::ShowTooltip(int point)
+{
+    if (point < 0 || point >= static_cast<int>(m_data.tooltips.size())) return;
+    QToolTip::showText(QCursor::pos(), ToQt(m_data.tooltips[static_cast<size_t>(point)]), this);
+}
+
+void TrendChartWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    CMenu menu;
+    const UINT enabled = m_view ? MF_STRING : MF_GRAYED;
+    menu.AppendMenu(enabled, kCopyPicture, "&Copy");
+    menu.AppendMenu(enabled, kSavePicture, "&Export as PNG...");
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                                     : event->globalPos();
+    switch (menu.TrackPopupMenu(at.x(), at.y(), nullptr)) {
+        case kCopyPicture:
+            QGuiApplication::clipboard()->setPixmap(Picture());
+            break;
+        case kSavePicture:
+            SavePicture();
+            break;
+        default:
+            break;
+    }
+}
+
+void TrendChartWindow::SavePicture()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (m_data.savePicture && Picture().save(&buffer, "PNG"))
+        m_data.savePicture(std::string_view(png.constData(), static_cast<size_t>(png.size())));
+}
+
+}  // namespace
+
+void ShowTrendChart(CWnd* owner, const TrendChart& chart)
+{
+    RunOnUiThread([&] {
+        auto* window = new TrendChartWindow(owner ? owner->GetWidget() : nullptr, chart);
+        window->show();
+        window->activateWindow();
+    });
+}

@@ -145,3 +145,19 @@ CString TopEnemiesStatement(const CString& player, const CString& timeClause)
            " GROUP BY a.winner, a.won"
            " ORDER BY won/((won+COUNT(*))/100.0) DESC";
 }
+
+CString SkillTrendStatement(const CString& player, const CString* opponent, const CString* weapon,
+                            const CString& timeClause)
+{
+    const CString who = Quoted(player);
+    const CString sides = opponent
+                              ? "((winner=" + who + " AND loser=" + Quoted(*opponent) +
+                                    ") OR (winner=" + Quoted(*opponent) + " AND loser=" + who + "))"
+                              : "(winner=" + who + " OR loser=" + who + ")";
+    const CString weaponClause = weapon ? " AND weapon=" + Quoted(*weapon) : CString();
+    return "SELECT session, kdate, MIN(ktime),"
+           " SUM(CASE WHEN winner=" +
+           who + " THEN 1 ELSE 0 END), SUM(CASE WHEN loser=" + who +
+           " THEN 1 ELSE 0 END) FROM kill WHERE winner<>loser AND " + sides + weaponClause +
+           timeClause + " GROUP BY session, kdate ORDER BY kdate, MIN(ktime)";
+}

@@ -52,3 +52,11 @@ CString SuicideCountStatement(const CString& weapon, const CString& timeClause);
 // percent, two decimals), strongest first; at most the 100 enemies with the
 // most kills on the player are considered.
 CString TopEnemiesStatement(const CString& player, const CString& timeClause);
+
+// A player's kills and deaths per session and day, for the skill chart:
+// columns session, kdate, the earliest ktime, kills (by the player) and deaths
+// (of the player), suicides excluded, in the order of the first kill. With an
+// opponent only the kills between the two count; with a weapon only that
+// weapon's. Empty clauses leave their filter off.
+CString SkillTrendStatement(const CString& player, const CString* opponent, const CString* weapon,
+                            const CString& timeClause);

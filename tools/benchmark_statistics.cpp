@@ -3,16 +3,20 @@
 // Each run is started the way the window's handlers start it, on a worker
 // thread; the figures are the seconds of the operation on that thread and the
 // longest gap between the ticks of a 2 ms timer on the user-interface thread
-// while it ran.
+// while it ran. Then the skill chart of the busiest player (computed on its
+// worker, then drawn), and copying and exporting a list of 100 enemies.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,6 +66,10 @@ void BothNickLists(CFragoraDlg& dlg)
 {
     dlg.FillNickLists(TRUE);
 }
+void SkillChart(CFragoraDlg& dlg)
+{
+    dlg.ComputeSkillChart();
+}
 
 void WriteFile(const fs::path& path, const std::string& text)
 {
@@ -98,10 +106,14 @@ bool FillDatabase(const fs::path& folder, int count)
     CKillDb db;
     if (!db.Connect("Fragora", "", "", file) || !db.BeginTransaction()) return false;
     const auto start = Clock::now();
+    // Each kill log is a session of its own, as an import stores it.
+    std::map<std::string, int> sessions;
     for (const ExpectedKill& kill : kills) {
-        auto sql =
-            KillInsertStatement(0, FormatString("%d", kill.kdate), FormatString("%d", kill.ktime),
-                                kill.winner.c_str(), kill.loser.c_str(), kill.weapon.c_str());
+        const int session =
+            sessions.emplace(kill.file, static_cast<int>(sessions.size()) + 1).first->second;
+        auto sql = KillInsertStatement(session, FormatString("%d", kill.kdate),
+                                       FormatString("%d", kill.ktime), kill.winner.c_str(),
+                                       kill.loser.c_str(), kill.weapon.c_str());
         if (!sql || !db.Execute(*sql)) return false;
     }
     if (!db.Commit()) return false;
@@ -202,6 +214,96 @@ void MeasureAll(CFragoraDlg& dlg)
     Measure(dlg, "both lists and the run", TimedProc<BothNickLists>);
 }
 
+// The player with the most kills and deaths.
+CString BusiestPlayer()
+{
+    CString busiest;
+    if (theKillDb.Execute("SELECT p, COUNT(*) FROM (SELECT winner AS p FROM kill WHERE "
+                          "winner<>loser UNION ALL SELECT loser FROM kill WHERE winner<>loser) "
+                          "GROUP BY p ORDER BY 2 DESC LIMIT 1") &&
+        theKillDb.Fetch()) {
+        busiest = theKillDb.GetColumn(1);
+        std::printf("busiest player: %s, %s kills and deaths\n", busiest.GetString(),
+                    theKillDb.GetColumn(2));
+    }
+    theKillDb.CloseCursor();
+    return busiest;
+}
+
+QWidget* TakeChartWindow(CFragoraDlg& dlg)
+{
+    QWidget* chart = nullptr;
+    ProcessEventsUntil(
+        [&] { return (chart = dlg.GetWidget()->findChild<QWidget*>("trend_chart")) != nullptr; });
+    return chart;
+}
+
+// The chart from F2 to a painted window: the worker's part (statement, grouping,
+// building the window on the user-interface thread) and the first paint.
+void MeasureChart(CFragoraDlg& dlg, const char* name)
+{
+    Figures figures;
+    double slowestPaint = 0, totalPaint = 0;
+    for (int i = 0; i <= kRunsPerCase; ++i) {
+        if (i == 1) figures = {}, slowestPaint = 0, totalPaint = 0;  // the first warms the cache
+        RunOnce(dlg, TimedProc<SkillChart>, figures);
+        QWidget* chart = TakeChartWindow(dlg);
+        if (!chart) {
+            std::fprintf(stderr, "no chart window opened\n");
+            std::exit(1);
+        }
+        QElapsedTimer paint;
+        paint.start();
+        chart->grab();
+        const double seconds = paint.nsecsElapsed() / 1e9;
+        slowestPaint = std::max(slowestPaint, seconds);
+        totalPaint += seconds;
+        delete chart;
+    }
+    std::printf(
+        "  %-34s %7.4f s computed (slowest %.4f s) + %.4f s drawn (slowest %.4f s), "
+        "longest UI stall %3.0f ms\n",
+        name, figures.total / kRunsPerCase, figures.slowest, totalPaint / kRunsPerCase,
+        slowestPaint, figures.stallMs);
+}
+
+// A list command from the enemy list's menu, as the menu key opens it.
+void MeasureEnemyCommand(CFragoraDlg& dlg, const char* name, UINT command,
+                         const fs::path& exportFile)
+{
+    double slowest = 0, total = 0;
+    for (int i = 0; i < kRunsPerCase; ++i) {
+        SetNextMenuChoice(command);
+        if (command == ID_LIST_EXPORT_CSV) SetNextSaveFile(CString(exportFile.c_str()));
+        const auto start = Clock::now();
+        dlg.m_listEnemies.SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(0xFFFF, 0xFFFF));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        slowest = std::max(slowest, seconds);
+        total += seconds;
+    }
+    std::printf("  %-34s %7.4f s per run (slowest %.4f s)\n", name, total / kRunsPerCase, slowest);
+}
+
+void MeasureChartAndExport(CFragoraDlg& dlg, const fs::path& folder)
+{
+    const CString busiest = BusiestPlayer();
+    SelectWinner(dlg, busiest);
+    dlg.m_bFilterTime = FALSE;
+    std::printf("skill chart of %s:\n", busiest.GetString());
+    MeasureChart(dlg, "all time");
+    dlg.m_bFilterTime = TRUE;
+    MeasureChart(dlg, "last 31 days");
+    dlg.m_bFilterTime = FALSE;
+
+    SetMode(dlg, IDC_MODE_ENEMIES);
+    Figures ignored;
+    RunOnce(dlg, TimedProc<Statistics>, ignored);
+    std::printf("enemy list of %s (%d enemies):\n", busiest.GetString(),
+                dlg.m_listEnemies.GetItemCount());
+    MeasureEnemyCommand(dlg, "copy all", ID_LIST_COPY_ALL, {});
+    MeasureEnemyCommand(dlg, "export as CSV", ID_LIST_EXPORT_CSV, folder / "enemies.csv");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -217,9 +319,12 @@ int main(int argc, char** argv)
     int result = 1;
     if (FillDatabase(folder, count)) {
         g_strProgramDir = CString(folder.c_str()) + "\\";
-        SetNextDialogDriver([](CDialog& dialog) {
+        SetNextDialogDriver([&folder](CDialog& dialog) {
             auto& dlg = static_cast<CFragoraDlg&>(dialog);
-            if (ProcessEventsUntil([&] { return dlg.IsIdle(); })) MeasureAll(dlg);
+            if (ProcessEventsUntil([&] { return dlg.IsIdle(); })) {
+                MeasureAll(dlg);
+                MeasureChartAndExport(dlg, folder);
+            }
             dlg.EndDialog(IDCANCEL);
         });
         CFragoraDlg dlg;

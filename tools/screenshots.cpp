@@ -4,12 +4,13 @@
 // database) in a temporary program directory filled with generated kills, with the
 // game installed in a temporary Wine prefix and the repository's readme beside it.
 // Once the main window is idle it is saved, and then every side dialog is opened as a
-// user opens it (the main window's buttons and F1) and saved once shown:
+// user opens it (the main window's buttons and F1, F2) and saved once shown:
 //   main_window.png  top_enemies.png  options.png  rename_nick.png
-//   demo_player.png  readme.png
+//   demo_player.png  readme.png  skill_chart.png
 // Runs on Qt's offscreen platform unless another is asked for.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "app/fragora_app.h"
@@ -86,10 +88,14 @@ bool InstallGameWithKills(const fs::path& soldatDir, const fs::path& database)
     const GameDirSummary summary = GenerateGameDir(game);
     CKillDb db;
     if (!db.Connect("Fragora", "", "", database.c_str()) || !db.BeginTransaction()) return false;
+    // Each kill log is a session of its own, numbered as an import numbers them.
+    std::map<std::string, int> sessions;
     for (const ExpectedKill& kill : LoadExpectedKills(summary.killsTsv)) {
-        const auto insert =
-            KillInsertStatement(0, FormatString("%d", kill.kdate), FormatString("%d", kill.ktime),
-                                kill.winner, kill.loser, kill.weapon);
+        const int session =
+            sessions.emplace(kill.file, static_cast<int>(sessions.size()) + 1).first->second;
+        const auto insert = KillInsertStatement(session, FormatString("%d", kill.kdate),
+                                                FormatString("%d", kill.ktime), kill.winner,
+                                                kill.loser, kill.weapon);
         if (!insert || !db.Execute(*insert)) return false;
     }
     return db.Commit();
@@ -105,14 +111,14 @@ void Click(CDialog& dialog, int id)
     qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id)->GetWidget())->click();
 }
 
-// F1 is a shortcut of the window that has the keyboard: the main window, active
-// again now that the dialogs before it have closed.
-void PressF1(CFragoraDlg& dlg)
+// F1 and F2 are shortcuts of the window that has the keyboard: the main window,
+// active again now that the windows before it have closed.
+void PressKey(CFragoraDlg& dlg, Qt::Key key)
 {
     QWidget* window = dlg.GetWidget();
     window->activateWindow();
     ProcessEventsUntil([&] { return window->isActiveWindow(); });
-    QTest::keyClick(window, Qt::Key_F1);
+    QTest::keyClick(window, key);
 }
 
 // Saves windows into the output folder and remembers whether every picture was saved.
@@ -122,10 +128,11 @@ public:
 
     bool allSaved() const { return m_allSaved; }
 
-    void Save(CWnd& window, const char* name)
+    void Save(CWnd& window, const char* name) { Save(window.GetWidget(), name); }
+    void Save(QWidget* window, const char* name)
     {
         const fs::path file = m_folder / name;
-        const bool saved = window.GetWidget()->grab().save(QString::fromStdString(file), "PNG");
+        const bool saved = window->grab().save(QString::fromStdString(file), "PNG");
         std::printf("%s %s\n", saved ? "Saved" : "Could not save", file.c_str());
         m_allSaved = m_allSaved && saved;
     }
@@ -152,6 +159,26 @@ private:
     bool m_allSaved = true;
 };
 
+// The chart of the default nickname's sessions, opened with F2.
+bool SaveSkillChart(CFragoraDlg& dlg, Photographer& camera)
+{
+    PressKey(dlg, Qt::Key_F2);
+    QWidget* chart = nullptr;
+    const bool shown = WaitUntilIdle(dlg) && ProcessEventsUntil([&] {
+                           chart = dlg.GetWidget()->findChild<QWidget*>("trend_chart");
+                           return chart && chart->isVisible();
+                       });
+    if (!shown) {
+        std::fprintf(stderr, "No chart opened for skill_chart.png\n");
+        return false;
+    }
+    chart->resize(820, 460);
+    QCoreApplication::processEvents();
+    camera.Save(chart, "skill_chart.png");
+    chart->close();
+    return true;
+}
+
 // Every picture, starting and ending with the window idle; false when one is missing.
 bool TakePictures(CFragoraDlg& dlg, Photographer& camera)
 {
@@ -163,7 +190,8 @@ bool TakePictures(CFragoraDlg& dlg, Photographer& camera)
             camera.SaveDialog("rename_nick.png", [&] { Click(options, IDC_RENAME_OLD_NICK); });
         });
     camera.SaveDialog("demo_player.png", [&] { Click(dlg, IDC_REPLAY); });
-    camera.SaveDialog("readme.png", [&] { PressF1(dlg); });
+    camera.SaveDialog("readme.png", [&] { PressKey(dlg, Qt::Key_F1); });
+    if (!SaveSkillChart(dlg, camera)) return false;
     Click(dlg, IDC_MODE_ENEMIES);
     if (!WaitUntilIdle(dlg)) return false;
     camera.Save(dlg, "top_enemies.png");

@@ -91,6 +91,12 @@ unsigned NickListsThreadProc(void*)
     return 0;
 }
 
+unsigned SkillChartThreadProc(void*)
+{
+    MainWindow().ComputeSkillChart();
+    return 0;
+}
+
 void InitialTimeRange(CTime now, CTime& from, CTime& to)
 {
     // Built from calendar fields so that the C library decides on daylight saving:
@@ -136,6 +142,7 @@ BOOL CFragoraDlg::OnInitDialog()
     InitialTimeRange(CTime::GetCurrentTime(), m_timeFrom, m_timeTo);
     m_pFocusAfter = &m_cbWinner;
     Button(IDC_MODE_WEAPONS).SetCheck(BST_CHECKED);
+    AddAccelerator(VK_F2, ID_SKILL_CHART);
 
     LoadSettings();
     if (!ConnectDatabase()) {
@@ -333,6 +340,9 @@ BOOL CFragoraDlg::OnCommand(int id)
         case IDC_REPLAY:
             OnReplay();
             return TRUE;
+        case ID_SKILL_CHART:
+            OnSkillChart({});
+            return TRUE;
         default:
             return CProgramDialog::OnCommand(id);
     }
@@ -354,6 +364,9 @@ LRESULT CFragoraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnHelpRequest();
         return TRUE;
     }
+    if (message == WM_CONTEXTMENU)
+        return OnListContextMenu(reinterpret_cast<CWnd*>(wParam), lParam);
+    if (message == WM_COPY) return OnListCopy(reinterpret_cast<CWnd*>(wParam));
     return CProgramDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -2,13 +2,16 @@
 // and time range, with the buttons for import, demo replay and options.
 //
 // Its operations are spread over the folders of their subsystems:
-//   ui/fragora_dlg.cpp             opening, handlers, busy/idle, worker threads
-//   ui/fragora_dlg_statistics.cpp  FillNickLists, FillWeaponList, ClearWeaponStats,
-//                                  ComputeStatistics, ResolveNickname: the window's
-//                                  view of the statistics core in stats/
-//   ui/fragora_dlg_import.cpp      ImportKillLogs, the window over the import run
+//   ui/fragora_dlg.cpp          opening, handlers, busy/idle, worker threads
+//   stats/nick_lists.cpp        FillNickLists
+//   stats/weapon_stats.cpp      FillWeaponList, ClearWeaponStats, ComputeStatistics
+//   stats/top_enemies.cpp       the top-enemies branch
+//   stats/statistics_filter.cpp TimeRangeClause, ResolveNickname
+//   import/import_run.cpp       ImportKillLogs
 //   app/first_start_check.cpp   RunFirstStartCheck
 //   ui/side_dialogs_launch.cpp  OnOptions, OnReplay, OnHelpRequest
+//   ui/list_actions.cpp         the lists' context menus: copy, CSV export
+//   ui/skill_chart.cpp          the skill chart (F2, "Skill over time...")
 //
 // Threads: handlers run on the user-interface thread and start at most one
 // worker chain at a time; workers reach the controls only through the controls'
@@ -20,11 +23,11 @@
 #include <atomic>
 
 #include "app/settings.h"
+#include "export/table_text.h"
 #include "platform/local_time.h"
 #include "platform/shell_execute.h"
 #include "platform/window/controls.h"
 #include "platform/window/fonts_icons.h"
-#include "stats/statistics_filter.h"
 #include "ui/program_dialog.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/text_progress_ctrl.h"
@@ -50,6 +53,14 @@ enum MainWindowControl : int {
     IDC_MODE_ENEMIES = 1021,
 };
 
+// Commands of the lists' context menus and of the window's keys.
+enum MainWindowCommand : int {
+    ID_LIST_COPY = 32771,
+    ID_LIST_COPY_ALL = 32772,
+    ID_LIST_EXPORT_CSV = 32773,
+    ID_SKILL_CHART = 32774,
+};
+
 enum class NickCombo { Winner, Loser };
 
 // The thread procedures of the worker chains. Each reaches the main window
@@ -60,6 +71,7 @@ unsigned ImportThreadProc(void* handle);      // ImportKillLogs()
 unsigned StatisticsThreadProc(void* handle);  // ComputeStatistics()
 unsigned LoserListThreadProc(void* handle);   // FillNickLists(FALSE)
 unsigned NickListsThreadProc(void* handle);   // FillNickLists(TRUE)
+unsigned SkillChartThreadProc(void* handle);  // ComputeSkillChart()
 
 // The time range the window opens with, for the local day of `now`: from 00:00:00
 // of the day 31 days (2678400 s) before `to`, to 23:59:59 of today.
@@ -87,9 +99,10 @@ public:
     void FillWeaponList();
     void ClearWeaponStats();
     void ComputeStatistics();
+    // Computes the chart asked for by OnSkillChart and opens its window.
+    void ComputeSkillChart();
 
-    // The filter fields as the statistics core takes them, with the nicknames of the run.
-    StatisticsFilter CurrentFilter(const CString& winner, const CString& loser) const;
+    CString TimeRangeClause() const;
     CString ResolveNickname(NickCombo combo);
 
     // Runs `procedure` on a new worker thread; callable from any thread. The
@@ -144,9 +157,29 @@ private:
     void OnReplay();
     void OnHelpRequest();
 
+    // The lists' actions. Each returns FALSE when `source` is none of the three
+    // lists, so the message goes on to the widget.
+    BOOL OnListContextMenu(CWnd* source, LPARAM screenPoint);
+    BOOL OnListCopy(CWnd* source);
+    // The view a list belongs to as a table of the texts shown.
+    TextTable ViewTable(const CSortListCtrl& list, bool selectedOnly) const;
+    void CopyView(CSortListCtrl& list, bool selectedOnly);
+    void ExportView(CSortListCtrl& list);
+
+    // What the next skill chart shows beside the chosen players: one weapon, or
+    // the player against one enemy (empty: all weapons, the filters' players).
+    struct ChartSubject {
+        CString weapon;
+        CString enemy;
+    };
+    // Starts the chart's worker when idle and a player is chosen.
+    void OnSkillChart(const ChartSubject& subject);
+    // The chart's subject for the row of `list` at the menu's point.
+    ChartSubject SubjectAt(const CSortListCtrl& list, LPARAM screenPoint) const;
+
     // Statistics branches of ComputeStatistics.
-    void ComputeWeaponStatistics(const StatisticsFilter& filter);
-    void ComputeTopEnemies(const StatisticsFilter& filter);
+    void ComputeWeaponStatistics(const CString& winner, const CString& loser);
+    void ComputeTopEnemies(const CString& winner);
 
     void InitPickers();
     void InitProgress();
@@ -163,4 +196,5 @@ private:
     static unsigned RunWorker(void* start);
 
     std::atomic<int> m_nWorkers{0};
+    ChartSubject m_chartSubject;  // written before the chart's worker starts, read by it
 };

@@ -1,0 +1,45 @@
+// A player's skill over time: kills, deaths and skill per play session or, over
+// a long range, per day, computed by one grouped statement.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/text_string.h"
+
+class CKillDb;
+
+// Whose kills count: the player's against everyone or against one opponent, with
+// every weapon or one.
+struct SkillTrendQuery {
+    CString player;
+    std::optional<CString> opponent;
+    std::optional<CString> weapon;
+    CString timeClause;  // as TimeRangeClauseText gives it; empty: all time
+};
+
+struct SkillTrendPoint {
+    int date = 0;  // yyyymmdd and hhmmss of the first kill in the session or day
+    int time = 0;
+    int kills = 0;
+    int deaths = 0;
+    // kills / (kills + deaths) in percent; every point has at least one of them.
+    double Skill() const { return kills * 100.0 / (kills + deaths); }
+};
+
+enum class TrendGrouping { Session, Day };
+
+struct SkillTrend {
+    TrendGrouping grouping = TrendGrouping::Session;
+    std::vector<SkillTrendPoint> points;  // oldest first
+};
+
+// Up to this many sessions each get a point of their own; more are grouped by day.
+constexpr size_t kMostSessionPoints = 60;
+
+// Nothing when the statement failed. A session that runs past midnight is one
+// point when grouped by session and counts on each of its days when grouped by day.
+std::optional<SkillTrend> ComputeSkillTrend(CKillDb& db, const SkillTrendQuery& query);
+
+// "13.12.2026 21:04" for a session, "13.12.2026" for a day.
+CString TrendPointLabel(const SkillTrendPoint& point, TrendGrouping grouping);

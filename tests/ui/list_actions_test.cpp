@@ -1,0 +1,173 @@
+// Copy and CSV export from the main window's lists.
+#include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <filesystem>
+
+#include "platform/local_time.h"
+#include "support/csv_reader.h"
+#include "support/limited_space.h"
+#include "tests/ui/list_menu.h"
+
+namespace {
+
+// A nickname and a weapon with a double quote, a comma and a Latin-1 byte (0xE9).
+const char kRene[] = "Ren\xE9 \"the\", Great";
+const char kKnife[] = "Knife \"Bowie\", caf\xE9";
+
+// Major: 3 kills and 1 death with the Ak-74 (75.0), one kill with the knife
+// (100.0). Ren\xE9: killed Major twice, killed once; Bob: 1 and 3.
+void InsertKills(TestDatabase& database)
+{
+    database.InsertKills({{20240101, 120000, "Major", "Bob", "Ak-74"},
+                          {20240101, 120100, "Major", "Bob", "Ak-74"},
+                          {20240101, 120200, "Major", "Bob", "Ak-74"},
+                          {20240101, 120300, "Bob", "Major", "Ak-74"},
+                          {20240101, 120400, "Major", kRene, kKnife},
+                          {20240101, 120500, kRene, "Major", "Barrett"},
+                          {20240101, 120600, kRene, "Major", "Barrett"}});
+}
+
+// The weapon view as shown: by skill, the total row last.
+const char kWeaponView[] =
+    "Weapon\tWinner\tLoser\tSuicides\tSkill\n"
+    "Knife \"Bowie\", caf\xE9\t1\t0\t0\t100.0\n"
+    "Ak-74\t3\t1\t0\t75.0\n"
+    "Barrett\t0\t2\t0\t-100.0\n"
+    "Total\t4\t3\t0\t57.1\n";
+
+std::string ClipboardBytes()
+{
+    return QGuiApplication::clipboard()->text().toLatin1().toStdString();
+}
+
+void ShowTopEnemies(CFragoraDlg& dlg, int expectedRows)
+{
+    Click(dlg, IDC_MODE_ENEMIES);
+    ASSERT_TRUE(WaitUntilIdle(dlg));
+    ASSERT_EQ(dlg.m_listEnemies.GetItemCount(), expectedRows);
+}
+
+std::string Today()
+{
+    return CTime::GetCurrentTime().Format("%Y-%m-%d").str();
+}
+
+}  // namespace
+
+TEST(ListActions, CtrlCCopiesTheWeaponViewAsShownFromEitherList)
+{
+    MainWindowFixture window;
+    InsertKills(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        for (int list : {IDC_WEAPONS, IDC_TOTAL}) {
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(ControlWidget(dlg, list), Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(ClipboardBytes(), kWeaponView) << "list " << list;
+        }
+        // The rows of these lists still take no other key.
+        EXPECT_EQ(dlg.m_listWeapons.GetSelectionMark(), -1);
+    });
+}
+
+TEST(ListActions, MenuOffersCopyCopyAllExportAndChartAndCopiesTheChosenRows)
+{
+    MainWindowFixture window;
+    InsertKills(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        ShowTopEnemies(dlg, 2);
+        TakeShownMenus();
+        // A right click selects the row under the mouse, as in every list.
+        const QPoint second = RowPoint(dlg, IDC_ENEMIES, 1);
+        QTest::mouseClick(Control<QTreeWidget>(dlg, IDC_ENEMIES)->viewport(), Qt::LeftButton,
+                          Qt::NoModifier, second);
+        ChooseFromMenu(dlg, IDC_ENEMIES, second, ID_LIST_COPY);
+        const auto menus = TakeShownMenus();
+        ASSERT_EQ(menus.size(), 1U);
+        const std::vector<CString> commands = {"&Copy\tCtrl+C", "Copy &all", "&Export as CSV...",
+                                               "&Skill over time...\tF2"};
+        EXPECT_EQ(menus[0], commands);
+        const std::string header = "Enemy\tKills\tDeaths\tSkill\n";
+        const std::string bob = "Bob\t1\t3\t25.00\n";
+        const std::string rene = std::string(kRene) + "\t2\t1\t66.67\n";
+        EXPECT_EQ(ClipboardBytes(), header + bob);
+
+        ChooseFromMenu(dlg, IDC_ENEMIES, second, ID_LIST_COPY_ALL);
+        EXPECT_EQ(ClipboardBytes(), header + rene + bob);
+        TakeShownMenus();
+
+        // The menu key opens the same menu; a menu dismissed does nothing.
+        QGuiApplication::clipboard()->clear();
+        ChooseFromMenuByKey(dlg, IDC_ENEMIES, 0);
+        EXPECT_EQ(TakeShownMenus().size(), 1U);
+        EXPECT_EQ(ClipboardBytes(), "");
+    });
+}
+
+TEST(ListActions, ExportWritesTheViewAsCsvUnderTheProposedName)
+{
+    MainWindowFixture window("DEFAULT_NICK=Major\r\n");
+    InsertKills(window.database());
+    TempDir target;
+    const std::string file = target.file("view.csv");
+    target.write("view.csv", "an older export");
+    window.Run([&](CFragoraDlg& dlg) {
+        TakeSaveFileDialogs();
+        SetNextSaveFile(CString(file));
+        ChooseFromMenu(dlg, IDC_WEAPONS, RowPoint(dlg, IDC_WEAPONS, 0), ID_LIST_EXPORT_CSV);
+        const auto dialogs = TakeSaveFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1U);
+        EXPECT_EQ(dialogs[0].proposedName.str(), "weapons-Major-" + Today() + ".csv");
+
+        const auto rows = ReadCsv(TempDir::read(file));
+        ASSERT_TRUE(rows.has_value());
+        const CsvRows expected = {{"Weapon", "Winner", "Loser", "Suicides", "Skill"},
+                                  {"Knife \"Bowie\", caf\xC3\xA9", "1", "0", "0", "100.0"},
+                                  {"Ak-74", "3", "1", "0", "75.0"},
+                                  {"Barrett", "0", "2", "0", "-100.0"},
+                                  {"Total", "4", "3", "0", "57.1"}};
+        EXPECT_EQ(*rows, expected);
+        EXPECT_TRUE(TakeShownMessageBoxes().empty());
+
+        // The enemy view, of a player whose name no file system takes as it is.
+        dlg.m_cbWinner.SetWindowText(kRene);
+        ShowTopEnemies(dlg, 1);
+        SetNextSaveFile(CString(file));
+        ChooseFromMenuByKey(dlg, IDC_ENEMIES, ID_LIST_EXPORT_CSV);
+        EXPECT_EQ(TakeSaveFileDialogs().at(0).proposedName.str(),
+                  "enemies-Ren\xE9 _the_, Great-" + Today() + ".csv");
+        const auto enemies = ReadCsv(TempDir::read(file));
+        ASSERT_TRUE(enemies.has_value());
+        EXPECT_EQ(enemies->size(), 2U);
+        EXPECT_EQ(enemies->at(1).at(0), "Major");
+    });
+}
+
+TEST(ListActions, ExportThatCannotBeWrittenSaysSoAndLeavesNoPartialFile)
+{
+    MainWindowFixture window;
+    InsertKills(window.database());
+    LimitedSpace disk;
+    const std::string file = disk.file("view.csv");
+    window.Run([&](CFragoraDlg& dlg) {
+        const auto before = std::distance(std::filesystem::directory_iterator(disk.path()),
+                                          std::filesystem::directory_iterator());
+        disk.Exhaust(16);
+        TakeShownMessageBoxes();
+        SetNextMessageBoxAnswer(IDOK);
+        SetNextSaveFile(CString(file));
+        ChooseFromMenu(dlg, IDC_WEAPONS, RowPoint(dlg, IDC_WEAPONS, 0), ID_LIST_EXPORT_CSV);
+        disk.Free();
+
+        const auto shown = TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1U);
+        EXPECT_EQ(shown[0].text.str(),
+                  "Could not write the file ''" + file +
+                      "''.\n\nCheck that the folder exists and that you may write to it.");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()),
+                                std::filesystem::directory_iterator()),
+                  before);
+    });
+}

@@ -39,7 +39,8 @@ CKillDb::CKillDb()
       m_cbValue(0),
       m_szValue{},
       m_bFetched(false),
-      m_nLastColumn(0)
+      m_nLastColumn(0),
+      m_dialect()
 {
 }
 
@@ -61,6 +62,12 @@ bool CKillDb::Connect(const CString& dataSource, const CString& user, const CStr
     for (const CString* value : {&dataSource, &user, &password, &file}) {
         if (!DriverCanTakeValue(*value)) return Judge(SQL_ERROR);
     }
+    // The file rides in the attribute Database, which a server's driver reads as
+    // the name of its database. So the data source is opened as it is first, and
+    // only a file engine is opened again with the file: there the file decides.
+    const CString asRegistered = KillDbConnectionText(dataSource, user, password, "");
+    if (file.IsEmpty()) return OpenConnection(asRegistered);
+    if (OpenConnection(asRegistered) && m_dialect.Engine() != SqlEngine::SQLite) return true;
     return OpenConnection(KillDbConnectionText(dataSource, user, password, file));
 }
 
@@ -88,8 +95,33 @@ bool CKillDb::OpenConnection(const CString& connectionText)
     if (!Judge(result)) return false;
 
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &m_hstmt))) return false;
+    if (PrepareSession()) return true;
+    const std::int16_t refused = m_nLastResult;
+    Close();
+    m_nLastResult = refused;
+    return false;
+}
+
+// The engine is learnt once here; everything engine-specific follows from it.
+bool CKillDb::PrepareSession()
+{
+    char name[128] = {};
+    SQLSMALLINT length = 0;
+    SQLGetInfo(m_hdbc, SQL_DBMS_NAME, name, sizeof name, &length);
+    m_dialect = SqlDialect::FromDbmsName(name);
+    if (m_dialect.Engine() == SqlEngine::PostgreSQL) return TakeBytesAsTheyAre();
     EnlargePageCache();
     return true;
+}
+
+// NOTE: psqlODBC asks the server for UTF-8 whatever the database holds, and
+// the server then refuses a nickname's 8-bit bytes. Latin-1 maps every byte to
+// a character and back, so nicknames come back byte for byte from a SQL_ASCII,
+// LATIN1 or UTF8 database. A database that cannot talk Latin-1 is refused
+// rather than corrupting names.
+bool CKillDb::TakeBytesAsTheyAre()
+{
+    return Execute("SET client_encoding TO 'LATIN1'") && CloseCursor();
 }
 
 // NOTE: SQLite keeps 2 MB of pages by default. Every kill goes into three

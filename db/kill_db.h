@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "db/sql_dialect.h"
 #include "platform/text_string.h"
 
 class CKillDb {
@@ -14,8 +15,9 @@ public:
     CKillDb(const CKillDb&) = delete;
     CKillDb& operator=(const CKillDb&) = delete;
 
-    // Opens the data source with the database file; a missing file fails
-    // instead of being created. Values holding ';' are refused (see .cpp).
+    // Opens the data source. A file database opens the given file (a missing
+    // file fails instead of being created); a server data source names its own
+    // database and the file is not used. Values holding ';' are refused (see .cpp).
     bool Connect(const CString& dataSource, const CString& user, const CString& password,
                  const CString& file);
     // Opens a connection from a complete connection text (the database maker
@@ -39,13 +41,17 @@ public:
     bool Rollback();
 
     std::int16_t GetLastResult() const { return m_nLastResult; }
+    // The forms of the engine behind the current connection.
+    const SqlDialect& Dialect() const { return m_dialect; }
 
 private:
     // Stores the result and tells success: SQL_SUCCESS or SQL_SUCCESS_WITH_INFO,
     // and SQL_NO_DATA where the caller says so.
     bool Judge(std::int16_t result, bool noDataSucceeds = false);
     bool EndTransaction(std::int16_t completionType);
+    bool PrepareSession();
     void EnlargePageCache();
+    bool TakeBytesAsTheyAre();
     bool SetAutocommit(bool on);
 
     void* m_henv;
@@ -56,6 +62,7 @@ private:
     char m_szValue[1024];
     bool m_bFetched;
     int m_nLastColumn;
+    SqlDialect m_dialect;
 };
 
 extern CKillDb theKillDb;

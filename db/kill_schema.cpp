@@ -14,11 +14,12 @@ namespace {
 
 // NOTE: the SQLite driver runs one statement per call, so the schema is sent
 // statement by statement, its comment lines left out.
-std::vector<CString> SchemaStatements()
+std::vector<CString> SchemaStatements(const SqlDialect& dialect)
 {
     std::vector<CString> statements;
+    if (!dialect.SchemaPrerequisite().IsEmpty()) statements.push_back(dialect.SchemaPrerequisite());
     CString statement;
-    std::istringstream lines(KillSchemaText());
+    std::istringstream lines(KillSchemaText(dialect).str());
     for (std::string line; std::getline(lines, line);) {
         if (CString(line).Trim().Left(2) == "--") continue;
         for (char ch : line) {
@@ -37,13 +38,20 @@ std::vector<CString> SchemaStatements()
 bool RunSchema(CKillDb& db)
 {
     if (!db.BeginTransaction()) return false;
-    for (const CString& statement : SchemaStatements()) {
+    for (const CString& statement : SchemaStatements(db.Dialect())) {
         if (!db.Execute(statement)) {
             db.Rollback();
             return false;
         }
     }
     return db.Commit();
+}
+
+bool HasTable(CKillDb& db, const char* table)
+{
+    const bool readable = db.Execute(CString("SELECT COUNT(*) FROM ") + table);
+    db.CloseCursor();
+    return readable;
 }
 
 // The schema is written to a file beside the target and moved into place only
@@ -56,16 +64,27 @@ bool MakeDatabaseFile(const std::filesystem::path& file, const CString& driver)
     CKillDb db;
     const CString text =
         "Driver=" + ConnectionTextValue(driver) + ";Database=" + ConnectionTextValue(file.string());
-    bool made = db.OpenConnection(text) && RunSchema(db);
+    bool made = db.OpenConnection(text) && CreateKillTables(db) == DatabaseCreation::Created;
     db.Close();
     return made;
 }
 
 }  // namespace
 
-const char* KillSchemaText()
+CString KillSchemaText(const SqlDialect& dialect)
 {
-    return kKillSchemaText;
+    CString text = kKillSchemaText;
+    text.Replace("CASE_BLIND_TEXT", dialect.CaseBlindText());
+    text.Replace("WIDE_INTEGER", dialect.WideInteger());
+    return text;
+}
+
+DatabaseCreation CreateKillTables(CKillDb& db)
+{
+    for (const char* table : {"session", "kill", "imported_log"}) {
+        if (HasTable(db, table)) return DatabaseCreation::AlreadyThere;
+    }
+    return RunSchema(db) ? DatabaseCreation::Created : DatabaseCreation::Failed;
 }
 
 DatabaseCreation CreateKillDatabase(const CString& path, const CString& driver)

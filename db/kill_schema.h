@@ -1,13 +1,23 @@
-// The empty kill database: its schema and the one function that makes a file
-// from it. The program itself never creates a table; setup and tests do.
+// The empty kill database: its schema for each engine, the function that
+// makes the tables on an open database and the one that makes a file. The
+// program itself never creates a table; setup, `fragora-stats init-db` and
+// tests do.
 #pragma once
 
+#include "db/sql_dialect.h"
 #include "platform/text_string.h"
+
+class CKillDb;
 
 enum class DatabaseCreation { Created, AlreadyThere, Failed };
 
-// The schema's SQL: statements each ending with ';', comment lines beginning with --.
-const char* KillSchemaText();
+// The schema's SQL in the dialect's words: statements each ending with ';',
+// comment lines beginning with --.
+CString KillSchemaText(const SqlDialect& dialect);
+
+// Makes the tables of the kill database on a connected, empty database, all or
+// none. A database that already has any of them is left as it is.
+DatabaseCreation CreateKillTables(CKillDb& db);
 
 // Makes an empty kill database at path through the ODBC driver of that name.
 // A file already at path is never touched.

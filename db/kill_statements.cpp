@@ -124,26 +124,27 @@ CString SuicideCountStatement(const CString& weapon, const CString& timeClause)
            timeClause;
 }
 
-// SQLite divides whole numbers as whole numbers, so the hundred is written as a
-// real to keep the division in floating point; LIMIT stands where another
-// engine would say TOP. The join's condition on b.winner drops enemies whom the
-// player never killed.
-CString TopEnemiesStatement(const CString& player, const CString& timeClause)
+// LIMIT stands where another engine would say TOP. Both orders end with the
+// enemy's name and the skill order compares the exact ratio (a quotient of two
+// whole numbers as a double is correctly rounded, so equal ratios tie), so
+// ties come out the same on every engine. The join's condition on b.winner
+// drops enemies whom the player never killed.
+CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
+                            const CString& timeClause)
 {
     const CString who = Quoted(player);
-    return " SELECT a.winner, a.won, COUNT(*) AS lose,"
-           " ROUND(won/((won+COUNT(*))/100.0), 2) AS skill FROM"
-           " (SELECT * FROM"
+    return " SELECT a.winner, a.won, COUNT(*) AS lose, " +
+           dialect.RoundedPercent("won", "won+COUNT(*)") +
+           " AS skill FROM"
            " (SELECT winner, COUNT(*) AS won FROM kill"
            " WHERE winner<>loser AND loser=" +
            who + " " + timeClause +
-           " GROUP BY winner ORDER BY COUNT(*) DESC)"
-           " LIMIT 100) AS a"
+           " GROUP BY winner ORDER BY COUNT(*) DESC, winner LIMIT 100) AS a"
            " LEFT JOIN kill AS b ON a.winner=b.loser"
            " WHERE b.winner=" +
            who + " " + timeClause +
            " GROUP BY a.winner, a.won"
-           " ORDER BY won/((won+COUNT(*))/100.0) DESC";
+           " ORDER BY CAST(won AS DOUBLE PRECISION)/(won+COUNT(*)) DESC, a.winner";
 }
 
 CString SkillTrendStatement(const CString& player, const CString* opponent, const CString* weapon,

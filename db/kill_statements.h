@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "db/sql_dialect.h"
 #include "platform/text_string.h"
 
 // The body of an SQL string literal: every apostrophe doubled.
@@ -50,8 +51,9 @@ CString SuicideCountStatement(const CString& weapon, const CString& timeClause);
 // Enemies of a player: columns enemy, won (the enemy's kills on the player),
 // lose (the player's kills on the enemy) and skill (the enemy's share in
 // percent, two decimals), strongest first; at most the 100 enemies with the
-// most kills on the player are considered.
-CString TopEnemiesStatement(const CString& player, const CString& timeClause);
+// most kills on the player are considered. Ties go by the enemy's name.
+CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
+                            const CString& timeClause);
 
 // A player's kills and deaths per session and day, for the skill chart:
 // columns session, kdate, the earliest ktime, kills (by the player) and deaths

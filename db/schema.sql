@@ -1,5 +1,11 @@
--- The kill database. Nicknames and weapon texts compare, group and sort
--- without regard to letter case.
+-- The kill database, for every engine. Two type names stand for the engine's
+-- own (the connection's dialect fills them in):
+--   CASE_BLIND_TEXT  text that compares, groups and sorts ignoring the letter
+--                    case of A-Z only and otherwise by byte: SQLite's NOCASE,
+--                    PostgreSQL's citext in the "C" collation;
+--   WIDE_INTEGER     a 64-bit whole number. kdate is one because the
+--                    statements compare (kdate*1000000)+ktime, and PostgreSQL
+--                    keeps integer arithmetic in the operands' type.
 
 CREATE TABLE session (
     id INTEGER,
@@ -12,11 +18,11 @@ CREATE TABLE session (
 
 CREATE TABLE kill (
     session INTEGER,
-    kdate INTEGER,
+    kdate WIDE_INTEGER,
     ktime INTEGER,
-    winner TEXT COLLATE NOCASE,
-    loser TEXT COLLATE NOCASE,
-    weapon TEXT COLLATE NOCASE
+    winner CASE_BLIND_TEXT,
+    loser CASE_BLIND_TEXT,
+    weapon CASE_BLIND_TEXT
 );
 
 -- Each imported kill log, recorded in the transaction that stores its kills, so
@@ -24,7 +30,7 @@ CREATE TABLE kill (
 CREATE TABLE imported_log (
     file_name TEXT NOT NULL,
     content_hash TEXT NOT NULL,
-    imported_at INTEGER,
+    imported_at WIDE_INTEGER,
     -- What becomes of the file once its kills are in: 'delete', or the suffix
     -- of its set-aside name such as '_y12'.
     disposal TEXT,

@@ -19,7 +19,7 @@ void CFragoraDlg::ComputeTopEnemies(const CString& winner)
     m_progress.SetWindowText("Searching top enemies");
 
     // Rows stay in the statement's order: strongest enemy first.
-    if (theKillDb.Execute(TopEnemiesStatement(winner, TimeRangeClause()))) {
+    if (theKillDb.Execute(TopEnemiesStatement(theKillDb.Dialect(), winner, TimeRangeClause()))) {
         for (int i = 0; theKillDb.Fetch(); ++i) {
             const CString enemy = theKillDb.GetColumn(1);
             const CString won = theKillDb.GetColumn(2);

@@ -194,7 +194,7 @@ long ListLength(CKillDb& db, const CString& sql)
 long TopEnemies(CKillDb& db, const CString& w, const CString& time)
 {
     long rows = 0;
-    db.Execute(TopEnemiesStatement(w, time));
+    db.Execute(TopEnemiesStatement(db.Dialect(), w, time));
     while (db.Fetch()) {
         db.GetColumn(1);
         ++rows;

@@ -9,16 +9,33 @@ build="${FRAGORA_BUILD_DIR:-$repo/build}"
 packages=(cmake g++ make pkg-config qt6-base-dev unixodbc unixodbc-dev odbcinst libsqliteodbc
           sqlite3 fonts-dejavu-core libgtest-dev googletest tzdata xvfb xauth
           qt6-charts-dev libqt6opengl6-dev)
+# The tests' throw-away PostgreSQL server and its ODBC driver. A machine that
+# cannot install them still builds and tests, with the PostgreSQL half skipped
+# (loudly); under CI that is an error.
+server_packages=(postgresql odbc-postgresql)
+export FRAGORA_REQUIRE_POSTGRES="${FRAGORA_REQUIRE_POSTGRES:-${CI:+1}}"
 
 install_packages() {
-    local missing=()
+    local missing=() missing_server=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
-    if ((${#missing[@]})); then
+    if [[ "${1:-}" == with-server ]]; then
+        for p in "${server_packages[@]}"; do
+            dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+                missing_server+=("$p")
+        done
+    fi
+    if ((${#missing[@]} + ${#missing_server[@]})); then
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq
+    fi
+    if ((${#missing[@]})); then
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    if ((${#missing_server[@]})); then
+        apt-get install -y -qq --no-install-recommends "${missing_server[@]}" ||
+            [[ "${FRAGORA_REQUIRE_POSTGRES:-}" != 1 ]]
     fi
 }
 
@@ -28,11 +45,11 @@ build_all() {
 }
 
 case "${1:-}" in
-    install) install_packages ;;
+    install) install_packages with-server ;;
     test)
-        install_packages
+        install_packages with-server
         build_all
-        ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+        "$repo/tools/with_postgres.sh" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
         ;;
     run)
         install_packages

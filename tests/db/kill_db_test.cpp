@@ -61,6 +61,7 @@ TEST_F(KillDbTest, ConnectsThroughTheDataSourceToTheGivenFile)
 
 TEST_F(KillDbTest, MissingFileFailsAndIsNotCreated)
 {
+    SKIP_WITHOUT_DATABASE_FILE();
     const std::string missing = m_database.folder().file("missing/Fragora.MDB");
     const std::string missingHere = m_database.folder().file("Other.MDB");
     EXPECT_FALSE(m_db.Connect("Fragora", "admin", "", missing.c_str()));
@@ -104,11 +105,11 @@ TEST_F(KillDbTest, GetColumnRules)
     EXPECT_STREQ(m_db.GetColumn(2), "");
     EXPECT_STREQ(m_db.GetColumn(3), "");
     EXPECT_STREQ(m_db.GetColumn(4), "w");
-    // The same column again is answered from the buffer: the driver itself
+    // The same column again is answered from the buffer: the SQLite driver
     // gives a column of a row only once, so asking it again reads as empty.
     EXPECT_STREQ(m_db.GetColumn(4), "w");
     EXPECT_STREQ(m_db.GetColumn(2), "");
-    EXPECT_STREQ(m_db.GetColumn(4), "");
+    EXPECT_STREQ(m_db.GetColumn(4), TestDatabase::Engine() == SqlEngine::SQLite ? "" : "w");
     EXPECT_TRUE(m_db.CloseCursor());
 
     ASSERT_TRUE(m_db.Execute("SELECT winner FROM kill WHERE winner='nobody'"));
@@ -176,8 +177,23 @@ TEST_F(KillDbTest, TransactionCommitsOrRollsBackTogether)
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 2);
 }
 
-TEST(KillSchema, MakesAnEmptyDatabaseAndNeverOverwrites)
+TEST(KillSchema, TablesAreMadeOnlyOnADatabaseWithoutThem)
 {
+    TestDatabase database;  // its tables made by CreateKillTables
+    database.InsertKills({{20080101, 0, "a", "b", "w"}});
+    CKillDb db;
+    ASSERT_TRUE(database.Connect(db));
+    EXPECT_EQ(CreateKillTables(db), DatabaseCreation::AlreadyThere);
+    // One table missing is still a database with tables: nothing is touched.
+    ASSERT_TRUE(db.Execute("DROP TABLE imported_log"));
+    EXPECT_EQ(CreateKillTables(db), DatabaseCreation::AlreadyThere);
+    EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM kill"), 1);
+    EXPECT_FALSE(db.Execute("SELECT COUNT(*) FROM imported_log"));
+}
+
+TEST(KillSchema, MakesAnEmptyDatabaseFileAndNeverOverwrites)
+{
+    SKIP_WITHOUT_DATABASE_FILE();
     TestDatabase database;  // made by CreateKillDatabase
     for (const char* table : {"session", "kill", "imported_log"}) {
         EXPECT_EQ(database.QueryInt(CString("SELECT COUNT(*) FROM ") + table), 0) << table;

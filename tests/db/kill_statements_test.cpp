@@ -113,4 +113,35 @@ TEST_F(StatementsOnDatabase, SessionNumbersAndTimeKeys)
     EXPECT_EQ(Count(KillCountStatement("w", "", "", newYear)), 1);
 }
 
+TEST_F(StatementsOnDatabase, NicknamesKeepTheirBytesAndIgnoreOnlyTheCaseOfAToZ)
+{
+    std::string high;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) high += static_cast<char>(byte);
+    const CString eight = ("x" + high).c_str();
+    Run(KillInsertStatement(0, "20080101", "000000", eight, "Major", "w"));
+    Run(KillInsertStatement(0, "20080101", "000001", "MAJOR", "_x", "w"));
+    Run(KillInsertStatement(0, "20080101", "000002", "Zed", "major", "W"));
+    Run(KillInsertStatement(0, "20080101", "000003", "~t", "\xC9", "w"));
+    Run(KillInsertStatement(0, "20080101", "000004", "\xE9", "abc", "w"));
+    Run(KillInsertStatement(0, "20080101", "000005", "Major", "major", "w"));  // a suicide
+
+    // Byte order after folding A-Z only: '_' lies before the letters, '~' and
+    // every 8-bit byte after them, and É is not é.
+    EXPECT_EQ(m_database.QueryColumn(WinnerListStatement("")),
+              (std::vector<std::string>{"MAJOR", "x" + high, "Zed", "~t", "\xE9"}));
+    // Major and major are one victim; which spelling stands for both is the engine's choice.
+    const auto losers = m_database.QueryColumn(LoserListStatement("", ""));
+    ASSERT_EQ(losers.size(), 4u);
+    EXPECT_EQ(losers[0], "_x");
+    EXPECT_EQ(losers[1], "abc");
+    EXPECT_TRUE(losers[2] == "Major" || losers[2] == "major") << losers[2];
+    EXPECT_EQ(losers[3], "\xC9");
+    EXPECT_EQ(m_database.QueryColumn(WeaponListStatement()).size(), 1u);
+    EXPECT_EQ(Count(KillCountStatement("W", NicknameClause(NicknameColumn::Loser, "MaJoR"), "", "")),
+              2);
+    EXPECT_EQ(Count(KillCountStatement("w", NicknameClause(NicknameColumn::Winner, eight), "", "")),
+              1);
+    EXPECT_EQ(Count(SuicideCountStatement("w", "")), 1);
+}
+
 }  // namespace

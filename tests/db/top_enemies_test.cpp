@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 
 #include "db/kill_statements.h"
 #include "stats/filter_clauses.h"
@@ -35,8 +34,17 @@ long long Key(const TestKill& kill)
     return kill.kdate * 1000000LL + kill.ktime;
 }
 
+// Names as the database orders them: the letter case of A-Z ignored.
+std::string Folded(std::string name)
+{
+    for (char& ch : name) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return name;
+}
+
 // Enemies who killed the player, the 100 with most such kills, those the
-// player killed back, strongest share first.
+// player killed back, strongest share first; ties by name.
 std::vector<Enemy> Expected(const std::vector<TestKill>& kills, const std::string& player,
                             long long from = 0, long long to = 99999999999999)
 {
@@ -47,8 +55,9 @@ std::vector<Enemy> Expected(const std::vector<TestKill>& kills, const std::strin
         if (kill.winner.str() == player) ++lose[kill.loser.str()];
     }
     std::vector<std::pair<std::string, int>> byKills(won.begin(), won.end());
-    std::stable_sort(byKills.begin(), byKills.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::sort(byKills.begin(), byKills.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : Folded(a.first) < Folded(b.first);
+    });
     if (byKills.size() > 100) byKills.resize(100);
     std::vector<Enemy> enemies;
     for (const auto& [name, count] : byKills) {
@@ -56,6 +65,12 @@ std::vector<Enemy> Expected(const std::vector<TestKill>& kills, const std::strin
         double rounded = std::round(Share(count, lose[name]) * 100) / 100;
         enemies.push_back({name, count, lose[name], FormatString("%.2f", rounded).str()});
     }
+    // Exact shares: won/(won+lose) compared across the fractions.
+    std::sort(enemies.begin(), enemies.end(), [](const Enemy& a, const Enemy& b) {
+        const long long left = 1LL * a.won * (b.won + b.lose);
+        const long long right = 1LL * b.won * (a.won + a.lose);
+        return left != right ? left > right : Folded(a.name) < Folded(b.name);
+    });
     return enemies;
 }
 
@@ -64,10 +79,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_database.Connect(m_db)); }
 
     // Checks the statement's rows against the expected ones: the same rows, in
-    // descending order of the unrounded share.
+    // descending order of the unrounded share and equal shares by name, so that
+    // every engine gives the same list.
     void Check(const std::vector<Enemy>& expected, const CString& timeClause)
     {
-        ASSERT_TRUE(m_db.Execute(TopEnemiesStatement("W", timeClause)));
+        ASSERT_TRUE(m_db.Execute(TopEnemiesStatement(m_db.Dialect(), "W", timeClause)));
         std::vector<Enemy> rows;
         while (m_db.Fetch()) {
             Enemy enemy;
@@ -78,13 +94,7 @@ protected:
             rows.push_back(enemy);
         }
         ASSERT_TRUE(m_db.CloseCursor());
-        for (size_t i = 1; i < rows.size(); ++i) {
-            EXPECT_GE(Share(rows[i - 1].won, rows[i - 1].lose), Share(rows[i].won, rows[i].lose))
-                << "row " << i;
-        }
-        EXPECT_EQ(std::set<Enemy>(rows.begin(), rows.end()),
-                  std::set<Enemy>(expected.begin(), expected.end()));
-        EXPECT_EQ(rows.size(), expected.size());
+        EXPECT_EQ(rows, expected);
     }
 
     void Add(std::vector<TestKill>& kills, const char* winner, const char* loser, int times,
@@ -105,8 +115,9 @@ TEST_F(TopEnemies, OneSidedEnemiesDropOutAndTiesKeepAllRows)
     Add(kills, "OnlyKilledW", "W", 4);
     Add(kills, "W", "OnlyDied", 5);
     Add(kills, "W", "W", 2);
-    Add(kills, "TieA", "W", 2);
-    Add(kills, "W", "TieA", 1);
+    // Equal shares from different counts (4:2 and 2:1), the names differing in case.
+    Add(kills, "tieA", "W", 4);
+    Add(kills, "W", "tieA", 2);
     Add(kills, "TieB", "W", 2);
     Add(kills, "W", "TieB", 1);
     Add(kills, "Third", "W", 1);
@@ -154,10 +165,25 @@ TEST_F(TopEnemies, OnlyTheHundredMostKillingEnemiesThenOrderedByShare)
     const std::vector<Enemy> expected = Expected(kills, "W");
     ASSERT_EQ(expected.size(), 100u);
     Check(expected, "");
-    ASSERT_TRUE(m_db.Execute(TopEnemiesStatement("W", "")));
+    ASSERT_TRUE(m_db.Execute(TopEnemiesStatement(m_db.Dialect(), "W", "")));
     ASSERT_TRUE(m_db.Fetch());
     EXPECT_STREQ(m_db.GetColumn(1), "E099");
     ASSERT_TRUE(m_db.CloseCursor());
+}
+
+TEST_F(TopEnemies, TiesAtTheLimitGoByName)
+{
+    std::vector<TestKill> kills;
+    for (int i = 0; i <= 100; ++i) {
+        const CString name = FormatString(i % 2 ? "E%03d" : "e%03d", 100 - i);
+        Add(kills, name, "W", 1);
+        Add(kills, "W", name, 1);
+    }
+    m_database.InsertKills(kills);
+    const std::vector<Enemy> expected = Expected(kills, "W");
+    ASSERT_EQ(expected.size(), 100u);
+    EXPECT_EQ(expected.back().name, "E099");
+    Check(expected, "");
 }
 
 TEST_F(TopEnemies, NobodyKilledThePlayerGivesNoRows)
@@ -166,7 +192,7 @@ TEST_F(TopEnemies, NobodyKilledThePlayerGivesNoRows)
     Add(kills, "W", "A", 3);
     m_database.InsertKills(kills);
     Check({}, "");
-    ASSERT_TRUE(m_db.Execute(TopEnemiesStatement("O'Neil", "")));
+    ASSERT_TRUE(m_db.Execute(TopEnemiesStatement(m_db.Dialect(), "O'Neil", "")));
     EXPECT_FALSE(m_db.Fetch());
 }
 

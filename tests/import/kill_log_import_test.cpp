@@ -93,8 +93,8 @@ protected:
     std::vector<std::string> Kills() const
     {
         return m_database.QueryColumn(
-            "SELECT session || ' ' || winner || '>' || loser || ' ' || weapon FROM kill ORDER BY "
-            "rowid");
+            "SELECT session || ' ' || winner || '>' || loser || ' ' || weapon FROM kill ORDER BY " +
+            TestDatabase::StoredOrder());
     }
     std::vector<std::string> Sessions() const
     {
@@ -165,10 +165,10 @@ TEST_F(KillLogImportTest, GeneratedLogsBecomeSessionsInNameOrder)
         }
     }
     EXPECT_EQ(m_reporter.events, events);
-    EXPECT_EQ(
-        m_database.QueryColumn("SELECT session || ' ' || kdate || ' ' || ktime || ' ' || "
-                               "winner || '>' || loser || ' ' || weapon FROM kill ORDER BY rowid"),
-        expected);
+    EXPECT_EQ(m_database.QueryColumn("SELECT session || ' ' || kdate || ' ' || ktime || ' ' || "
+                                     "winner || '>' || loser || ' ' || weapon FROM kill ORDER BY " +
+                                     TestDatabase::StoredOrder()),
+              expected);
     EXPECT_EQ(m_database.QueryColumn("SELECT id || ' ' || from_date || ' ' || from_time || ' ' || "
                                      "to_date || ' ' || to_time FROM session ORDER BY id"),
               sessions);
@@ -233,9 +233,7 @@ TEST_F(KillLogImportTest, UnopenableLogIsReportedAndLeftAlone)
 // session would have had, and the next file receives that number.
 TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
 {
-    m_database.Exec(
-        "CREATE TRIGGER refuse BEFORE INSERT ON kill WHEN NEW.winner='Refused' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    m_database.RefuseInserts("kill", "NEW.winner='Refused'");
     WriteLog(
         "KillLog-a.txt",
         Log("10:00:00",
@@ -254,9 +252,7 @@ TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
 
 TEST_F(KillLogImportTest, RefusedSessionEndsTheRunAfterSettingTheFileAside)
 {
-    m_database.Exec(
-        "CREATE TRIGGER refuse BEFORE INSERT ON session WHEN NEW.from_time=110000 "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    m_database.RefuseInserts("session", "NEW.from_time=110000");
     WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
     WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}, {"D", "C", "LAW"}}));
     WriteLog("KillLog-c.txt", Log("12:00:00", {{"E", "F", "Bow"}}));

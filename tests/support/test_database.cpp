@@ -1,27 +1,63 @@
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <odbcinst.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
+#include <string>
 
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
 
 namespace {
 
+const char* const kServerDriver = "PostgreSQL ANSI";
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Points the data source Fragora at a server database. NOTE: unixODBC caches
+// odbc.ini within a process; its own writer keeps that cache current.
+bool PointDataSourceAt(const std::string& database)
+{
+    const std::string socket = Environment("FRAGORA_TEST_PG_SOCKET");
+    return SQLWritePrivateProfileString("Fragora", "Driver", kServerDriver, "odbc.ini") &&
+           SQLWritePrivateProfileString("Fragora", "Servername", socket.c_str(), "odbc.ini") &&
+           SQLWritePrivateProfileString("Fragora", "Database", database.c_str(), "odbc.ini");
+}
+
 // unixODBC reads ODBCSYSINI and ODBCINI once per process, so the configuration
 // is made once and lives until the process ends.
 std::string MakeOdbcConfig()
 {
     static TempDir config;
-    config.write("odbcinst.ini", "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" +
-                                     std::string(FRAGORA_SQLITE3_ODBC_DRIVER) + "\n");
+    std::string drivers = "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" +
+                          std::string(FRAGORA_SQLITE3_ODBC_DRIVER) + "\n";
+    if (TestDatabase::Engine() == SqlEngine::PostgreSQL) {
+        drivers += "[" + std::string(kServerDriver) +
+                   "]\nDriver=" + Environment("FRAGORA_TEST_PG_DRIVER") + "\n";
+    }
+    config.write("odbcinst.ini", drivers);
     config.write("odbc.ini", "[Fragora]\nDriver=SQLite3\nDatabase=" + config.file("Fragora.MDB") +
                                  "\nNoCreat=1\n");
     setenv("ODBCSYSINI", config.path().c_str(), 1);
     setenv("ODBCINI", config.file("odbc.ini").c_str(), 1);
     return config.path();
+}
+
+// Runs statements on the server's own database as the cluster's owner role:
+// databases are made and dropped from there.
+bool OnServer(const CString& sql)
+{
+    CKillDb db;
+    const CString text = ("Driver={" + std::string(kServerDriver) + "};Servername=" +
+                          Environment("FRAGORA_TEST_PG_SOCKET") + ";Database=postgres;UID=admin")
+                             .c_str();
+    return db.OpenConnection(text) && db.Execute(sql);
 }
 
 class Connection {
@@ -38,6 +74,28 @@ private:
 
 }  // namespace
 
+SqlEngine TestDatabase::Engine()
+{
+    static const SqlEngine engine = Environment("FRAGORA_TEST_ENGINE") == "postgresql"
+                                        ? SqlEngine::PostgreSQL
+                                        : SqlEngine::SQLite;
+    return engine;
+}
+
+CString TestDatabase::StoredOrder()
+{
+    return Engine() == SqlEngine::PostgreSQL ? "ctid" : "rowid";
+}
+
+std::string TestDatabase::Unavailable()
+{
+    if (Engine() == SqlEngine::PostgreSQL && Environment("FRAGORA_TEST_PG_SOCKET").empty()) {
+        return "no PostgreSQL cluster: run the tests through tools/with_postgres.sh "
+               "(packages postgresql and odbc-postgresql)";
+    }
+    return "";
+}
+
 const std::string& TestDatabase::OdbcConfigFolder()
 {
     static const std::string folder = MakeOdbcConfig();
@@ -47,7 +105,30 @@ const std::string& TestDatabase::OdbcConfigFolder()
 TestDatabase::TestDatabase() : m_file(m_folder.file("Fragora.MDB"))
 {
     OdbcConfigFolder();
-    EXPECT_EQ(CreateKillDatabase(m_file.c_str()), DatabaseCreation::Created);
+    if (Engine() == SqlEngine::SQLite) {
+        EXPECT_EQ(CreateKillDatabase(m_file.c_str()), DatabaseCreation::Created);
+        return;
+    }
+    MakeServerDatabase();
+}
+
+void TestDatabase::MakeServerDatabase()
+{
+    static int made = 0;
+    m_serverDatabase = "fragora_test_" + std::to_string(getpid()) + "_" + std::to_string(++made);
+    ASSERT_TRUE(OnServer(("CREATE DATABASE " + m_serverDatabase).c_str()))
+        << "cannot make a database on the server";
+    ASSERT_TRUE(PointDataSourceAt(m_serverDatabase));
+    CKillDb db;
+    ASSERT_TRUE(Connect(db));
+    EXPECT_EQ(CreateKillTables(db), DatabaseCreation::Created);
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (!m_serverDatabase.empty()) {
+        EXPECT_TRUE(OnServer(("DROP DATABASE " + m_serverDatabase + " WITH (FORCE)").c_str()));
+    }
 }
 
 bool TestDatabase::Connect(CKillDb& db) const
@@ -90,4 +171,18 @@ void TestDatabase::InsertKills(const std::vector<TestKill>& kills) const
         ASSERT_TRUE(statement && db.Execute(*statement)) << *statement;
     }
     ASSERT_TRUE(db.Commit());
+}
+
+void TestDatabase::RefuseInserts(const CString& table, const CString& condition) const
+{
+    const CString trigger = "refuse_" + table;
+    if (Engine() == SqlEngine::SQLite) {
+        Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + table + " WHEN " + condition +
+             " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        return;
+    }
+    Exec("CREATE FUNCTION " + trigger +
+         "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$");
+    Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + table + " FOR EACH ROW WHEN (" +
+         condition + ") EXECUTE FUNCTION " + trigger + "()");
 }

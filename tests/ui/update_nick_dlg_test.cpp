@@ -35,7 +35,8 @@ protected:
     // Every kill as winner>loser, in the order stored.
     Strings Kills() const
     {
-        return m_database.QueryColumn("SELECT winner || '>' || loser FROM kill ORDER BY rowid");
+        return m_database.QueryColumn("SELECT winner || '>' || loser FROM kill ORDER BY " +
+                                      TestDatabase::StoredOrder());
     }
 
     // Opens the options with `defaultNick`, presses its rename button and lets

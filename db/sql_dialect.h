@@ -1,0 +1,32 @@
+// The few things the two database engines spell differently. A connection
+// learns its engine once, from the name its driver reports, and the statement
+// builders that need an engine's form take it from the connection; no other
+// code knows which engine it talks to.
+#pragma once
+
+#include "platform/text_string.h"
+
+enum class SqlEngine { SQLite, PostgreSQL };
+
+class SqlDialect {
+public:
+    explicit SqlDialect(SqlEngine engine = SqlEngine::SQLite) : m_engine(engine) {}
+    // The engine behind a driver's SQL_DBMS_NAME; an engine we do not know gets
+    // the file database's forms.
+    static SqlDialect FromDbmsName(const CString& dbmsName);
+
+    SqlEngine Engine() const { return m_engine; }
+
+    // The type names that the schema text leaves to the engine, and what the
+    // engine needs before that schema can run.
+    CString CaseBlindText() const;
+    CString WideInteger() const;
+    CString SchemaPrerequisite() const;
+
+    // part / whole in percent, rounded to two decimals, for whole numbers part
+    // and whole (whole > 0).
+    CString RoundedPercent(const CString& part, const CString& whole) const;
+
+private:
+    SqlEngine m_engine;
+};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/command_line.h"
 #include "app/fragora_app.h"
 
 namespace {
@@ -22,6 +23,12 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    const CommandLineOutcome commandLine = ReadCommandLine(argc, argv);
+    if (!commandLine.run) {
+        std::fputs(commandLine.output.c_str(), stdout);
+        std::fputs(commandLine.error.c_str(), stderr);
+        return commandLine.exitCode;
+    }
     // Qt would abort without a display; say what is missing instead.
     if (!HasDisplay()) {
         std::fprintf(stderr,

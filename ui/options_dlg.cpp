@@ -1,5 +1,10 @@
 #include "ui/options_dlg.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/user_folders.h"
 #include "platform/window/message_box.h"
 #include "platform/windows_path.h"
 #include "ui/update_nick_dlg.h"
@@ -13,6 +18,23 @@ CString WithTrailingSeparator(const CString& path)
 {
     if (HasTrailingSeparator(path)) return path;
     return path + (path.Left(1) == "/" ? '/' : '\\');
+}
+
+// The Soldat directory in the box when it is a folder, else the Wine prefix's drive C
+// (where a game installed under Wine is), else the home folder.
+CString BrowseStartFolder(const CString& soldatDir)
+{
+    std::error_code ignored;
+    if (!soldatDir.IsEmpty()) {
+        // Canonical, so a drive letter shows as the folder it stands for in the prefix.
+        const auto folder = std::filesystem::canonical(ResolveAbsolutePath(soldatDir), ignored);
+        if (std::filesystem::is_directory(folder, ignored)) return folder.c_str();
+    }
+    const std::string prefix = WinePrefixPath();
+    if (!prefix.empty() && std::filesystem::is_directory(prefix + "/drive_c", ignored)) {
+        return (prefix + "/drive_c").c_str();
+    }
+    return HomeFolder();
 }
 
 }  // namespace
@@ -63,7 +85,8 @@ void COptionsDlg::OnSave()
 void COptionsDlg::OnBrowse()
 {
     const std::optional<CString> folder =
-        BrowseForFolder("Please select the folder where Soldat.exe is located:");
+        BrowseForFolder("Please select the folder where Soldat.exe is located:",
+                        BrowseStartFolder(GetDlgItem(IDC_SOLDAT_DIR)->GetWindowText()));
     if (!folder || folder->IsEmpty()) return;
     // Only the directory box changes: what the user typed elsewhere stays.
     m_strSoldatDir = WithTrailingSeparator(*folder);

@@ -102,13 +102,14 @@ int AfxMessageBox(const char* text, UINT type)
     return RunOnUiThread([&] { return ShowMessageBox(shown); });
 }
 
-std::optional<CString> BrowseForFolder(const char* title)
+std::optional<CString> BrowseForFolder(const char* title, const CString& startFolder)
 {
     return RunOnUiThread([&]() -> std::optional<CString> {
-        RecordFolderBrowser(title);
+        RecordFolderBrowser(title, startFolder);
         if (auto answer = TakeFolderAnswer()) return *answer;
         FailIfNobodyCanAnswer("A folder browser");
-        const QString folder = QFileDialog::getExistingDirectory(ActiveWindow(), ToQt(title));
+        const QString folder = QFileDialog::getExistingDirectory(
+            ActiveWindow(), ToQt(title), QFile::decodeName(startFolder.GetString()));
         if (folder.isEmpty()) return std::nullopt;
         return PathBytes(folder);
     });

@@ -13,8 +13,9 @@
 // Returns IDOK, IDCANCEL, IDYES or IDNO.
 int AfxMessageBox(const char* text, UINT type = MB_OK);
 
-// Lets the user choose a folder; the chosen folder's path, or nothing on cancel.
-std::optional<CString> BrowseForFolder(const char* title);
+// Lets the user choose a folder, starting in `startFolder` (a Linux path; empty: the
+// platform's choice); the chosen folder's path, or nothing on cancel.
+std::optional<CString> BrowseForFolder(const char* title, const CString& startFolder = "");
 
 // Lets the user choose a file to write. `proposedName` is a file name, offered in
 // the folder last saved to (else the user's documents folder); `filter` names the

@@ -11,7 +11,7 @@ void RecordMessageBox(const ShownMessageBox& shown);
 std::function<void(CDialog&)> TakeDialogDriver();
 // Outer empty: no answer queued; inner empty: the answer is "cancel".
 std::optional<std::optional<CString>> TakeFolderAnswer();
-void RecordFolderBrowser(const CString& title);
+void RecordFolderBrowser(const CString& title, const CString& startFolder);
 std::optional<UINT> TakeMenuAnswer();
 void RecordMenu(const std::vector<CString>& commands);
 std::optional<std::optional<CString>> TakeSaveFileAnswer();

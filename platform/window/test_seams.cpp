@@ -20,6 +20,7 @@ struct Seams {
     std::deque<std::function<void(CDialog&)>> dialogDrivers;
     std::deque<std::optional<CString>> folderAnswers;
     std::vector<CString> folderTitles;
+    std::vector<CString> folderStarts;
     std::deque<UINT> menuAnswers;
     std::vector<std::vector<CString>> shownMenus;
     std::deque<std::optional<CString>> saveFileAnswers;
@@ -112,6 +113,11 @@ std::vector<ShownSaveFileDialog> TakeSaveFileDialogs()
     return TakeAll(State().shownSaveFileDialogs);
 }
 
+std::vector<CString> TakeFolderBrowserStartFolders()
+{
+    return TakeAll(State().folderStarts);
+}
+
 bool ProcessEventsUntil(const std::function<bool()>& condition)
 {
     const QDeadlineTimer limit(kSafetyLimitMs);
@@ -144,10 +150,11 @@ std::optional<std::optional<CString>> TakeFolderAnswer()
     return PopFront(State().folderAnswers);
 }
 
-void RecordFolderBrowser(const CString& title)
+void RecordFolderBrowser(const CString& title, const CString& startFolder)
 {
     std::lock_guard lock(State().mutex);
     State().folderTitles.push_back(title);
+    State().folderStarts.push_back(startFolder);
 }
 
 std::optional<UINT> TakeMenuAnswer()

@@ -38,6 +38,8 @@ INT_PTR DriveModal(CDialog& dialog, std::function<void(CDialog&)> driver);
 void SetNextFolder(std::optional<CString> folder);
 // The titles of the folder browsers shown since the last call.
 std::vector<CString> TakeFolderBrowserTitles();
+// The folders those browsers started in, in the same order.
+std::vector<CString> TakeFolderBrowserStartFolders();
 
 // The next context menu returns the command `id` (0: the user dismisses it).
 void SetNextMenuChoice(UINT id);

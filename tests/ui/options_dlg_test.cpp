@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/fake_wine_prefix.h"
 #include "platform/window/test_seams.h"
+#include "support/environment_variable.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -119,6 +122,39 @@ TEST(OptionsDlg, BrowsingChangesOnlyTheDirectory)
     EXPECT_EQ(dialog.m_strSoldatDir, "/games/Soldat/");
     EXPECT_EQ(dialog.m_strDefaultNick, "Typed");
     EXPECT_EQ(TakeFolderBrowserTitles(), (std::vector<CString>{kBrowserTitle, kBrowserTitle}));
+}
+
+TEST(OptionsDlg, TheBrowserStartsInTheSoldatDirectoryElseDriveCElseTheHomeFolder)
+{
+    const FakeWinePrefix prefix;
+    const std::string gameDir = prefix.writeOnC("Games/Soldat/Soldat.INI", "");
+    TempDir home;
+    const EnvironmentVariable homeFolder("HOME", home.path());
+    const struct {
+        const char* typed;
+        bool driveC;
+        std::string expected;
+    } cases[] = {
+        {"C:\\Games\\Soldat\\", true, prefix.onC("Games/Soldat")},
+        {"C:\\games\\soldat", true, prefix.onC("Games/Soldat")},
+        {"C:\\Missing\\", true, prefix.onC("")},
+        {"", true, prefix.onC("")},
+        {"C:\\Missing\\", false, home.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (!c.driveC) std::filesystem::rename(prefix.onC(""), prefix.path() + "/moved");
+        COptionsDlg dialog;
+        RunOptions(dialog, [&] {
+            Type(dialog, IDC_SOLDAT_DIR, c.typed);
+            SetNextFolder(std::nullopt);
+            Click(dialog, IDC_BROWSE);
+        });
+        TakeFolderBrowserTitles();
+        std::string expected = c.expected;
+        while (expected.size() > 1 && expected.back() == '/') expected.pop_back();
+        EXPECT_EQ(TakeFolderBrowserStartFolders(), std::vector<CString>{expected.c_str()});
+    }
 }
 
 // The main window's Options button: Save takes the four values and writes the

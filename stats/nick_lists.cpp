@@ -1,77 +1,61 @@
-#include <optional>
+#include "stats/nick_lists.h"
 
-#include "db/kill_db.h"
 #include "db/kill_statements.h"
 #include "stats/filter_clauses.h"
-#include "ui/fragora_dlg.h"
 
 namespace {
 
-// The selected entry's text. A text equal to an entry selects that entry only
-// while nothing is selected; a text that only begins an entry selects nothing.
-std::optional<CString> SelectedNick(CComboBox& combo)
+std::vector<CString> ReadNicks(CKillDb& db, const CString& sql)
 {
-    if (combo.GetCurSel() == CB_ERR) {
-        const int exact = combo.FindStringExact(-1, combo.GetWindowText());
-        if (exact != CB_ERR) combo.SetCurSel(exact);
+    std::vector<CString> nicks;
+    if (db.Execute(sql)) {
+        while (db.Fetch()) nicks.emplace_back(db.GetColumn(1));
     }
-    const int selected = combo.GetCurSel();
-    if (selected == CB_ERR) return std::nullopt;
-    return combo.GetLBText(selected);
-}
-
-// Empties the box (its field too) and appends column 1 of every row; a failed
-// statement leaves it empty.
-void FillCombo(CComboBox& combo, const CString& sql)
-{
-    combo.ResetContent();
-    if (theKillDb.Execute(sql)) {
-        while (theKillDb.Fetch()) combo.AddString(theKillDb.GetColumn(1));
-    }
-    theKillDb.CloseCursor();
-}
-
-// Selects the entry equal to `wanted`, or the first one when there is none or
-// nothing is wanted.
-void SelectAgain(CComboBox& combo, const CString& wanted)
-{
-    if (combo.GetCount() == 0) return;
-    const int exact = wanted.IsEmpty() ? CB_ERR : combo.FindStringExact(-1, wanted);
-    combo.SetCurSel(exact == CB_ERR ? 0 : exact);
+    db.CloseCursor();
+    return nicks;
 }
 
 }  // namespace
 
-void CFragoraDlg::FillNickLists(BOOL refreshWinners)
+std::vector<CString> ReadWinnerNicks(CKillDb& db, const StatisticsFilter& filter)
 {
-    CString previousWinner;
-    CString previousLoser;
+    return ReadNicks(db, WinnerListStatement(TimeRangeClause(filter)));
+}
 
-    m_progress.SetPos(0);
-    m_progress.SetRange(0, 2);
-    ClearWeaponStats();
+std::vector<CString> ReadLoserNicks(CKillDb& db, const StatisticsFilter& filter)
+{
+    const CString winnerClause =
+        filter.byWinner ? NicknameClause(NicknameColumn::Winner, filter.winner) : CString();
+    return ReadNicks(db, LoserListStatement(TimeRangeClause(filter), winnerClause));
+}
 
-    if (refreshWinners) {
-        if (auto nick = SelectedNick(m_cbWinner)) previousWinner = *nick;
-        m_progress.SetWindowText("Searching winner nicks");
-        FillCombo(m_cbWinner, WinnerListStatement(TimeRangeClause()));
+NickLists RefreshNickLists(CKillDb& db, const StatisticsFilter& filter,
+                           const NickListsRequest& request, StatisticsReporter& reporter)
+{
+    NickLists lists;
+    // A winner the list no longer holds still narrows the loser list.
+    lists.winner = request.previousWinner.value_or(CString());
+    reporter.SetPos(0);
+    reporter.SetRange(0, 2);
+
+    if (request.refreshWinners) {
+        reporter.SetCaption("Searching winner nicks");
+        lists.winners = ReadWinnerNicks(db, filter);
         // The default nickname stands in only while no winner was chosen yet.
-        const CString& defaultNick = m_settings.strDefaultNick;
-        SelectAgain(m_cbWinner, previousWinner.IsEmpty() && !defaultNick.IsEmpty()
-                                    ? defaultNick
-                                    : previousWinner);
-        m_progress.StepIt();
+        const bool useDefault = lists.winner.IsEmpty() && !request.defaultNick.IsEmpty();
+        lists.selectedWinner =
+            ReselectNick(lists.winners, useDefault ? request.defaultNick : lists.winner);
+        if (lists.selectedWinner >= 0) lists.winner = lists.winners[lists.selectedWinner];
+        reporter.WinnerNicksRead(lists.winners, lists.selectedWinner);
+        reporter.StepIt();
     }
 
-    if (auto nick = SelectedNick(m_cbWinner)) previousWinner = *nick;
-    if (auto nick = SelectedNick(m_cbLoser)) previousLoser = *nick;
-
-    m_progress.SetWindowText("Searching loser nicks");
-    const CString winnerClause =
-        m_bFilterWinner ? NicknameClause(NicknameColumn::Winner, previousWinner) : CString();
-    FillCombo(m_cbLoser, LoserListStatement(TimeRangeClause(), winnerClause));
-    SelectAgain(m_cbLoser, previousLoser);
-    m_progress.StepIt();
-
-    ComputeStatistics();
+    reporter.SetCaption("Searching loser nicks");
+    StatisticsFilter victimsOf = filter;
+    victimsOf.winner = lists.winner;
+    lists.losers = ReadLoserNicks(db, victimsOf);
+    lists.selectedLoser = ReselectNick(lists.losers, request.previousLoser.value_or(CString()));
+    reporter.LoserNicksRead(lists.losers, lists.selectedLoser);
+    reporter.StepIt();
+    return lists;
 }

@@ -1,33 +1,68 @@
-#include "db/kill_statements.h"
+#include "stats/statistics_filter.h"
+
 #include "stats/filter_clauses.h"
-#include "ui/fragora_dlg.h"
 
 namespace {
 
-// A bound of the range as a 14-digit key; the pickers show no seconds, so the
-// key has none either.
+// Latin-1 case folding: A-Z and the accented capitals 0xC0-0xDE (except the
+// multiplication sign 0xD7) to their small letters.
+unsigned char FoldNickCase(unsigned char ch)
+{
+    if (ch >= 'A' && ch <= 'Z') return static_cast<unsigned char>(ch + 32);
+    if (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) return static_cast<unsigned char>(ch + 32);
+    return ch;
+}
+
+bool BeginsWithNick(const CString& entry, const CString& prefix)
+{
+    if (prefix.GetLength() > entry.GetLength()) return false;
+    return SameNick(entry.Left(prefix.GetLength()), prefix);
+}
+
+}  // namespace
+
 CString MomentKey(const CTime& moment)
 {
     return moment.Format("%Y%m%d%H%M00");
 }
 
-}  // namespace
-
-CString CFragoraDlg::TimeRangeClause() const
+CString TimeRangeClause(const StatisticsFilter& filter)
 {
-    return TimeRangeClauseText(m_bFilterTime, MomentKey(m_timeFrom), MomentKey(m_timeTo));
+    return TimeRangeClauseText(filter.byTime, filter.fromKey, filter.toKey);
 }
 
-CString CFragoraDlg::ResolveNickname(NickCombo which)
+bool SameNick(const CString& a, const CString& b)
 {
-    CComboBox& combo = which == NickCombo::Winner ? m_cbWinner : m_cbLoser;
-    const CString typed = combo.GetWindowText();
-    const int exact = combo.FindStringExact(-1, typed);
-    if (exact != CB_ERR) {
-        combo.SetCurSel(exact);
-    } else {
-        combo.SelectString(-1, typed);
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int i = 0; i < a.GetLength(); ++i) {
+        if (FoldNickCase(static_cast<unsigned char>(a.GetAt(i))) !=
+            FoldNickCase(static_cast<unsigned char>(b.GetAt(i))))
+            return false;
     }
-    // A selected entry replaces the typed text with the entry's own spelling.
-    return combo.GetWindowText();
+    return true;
+}
+
+int FindNick(const std::vector<CString>& entries, const CString& text)
+{
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (SameNick(entries[i], text)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int ResolveNick(const std::vector<CString>& entries, const CString& typed)
+{
+    const int exact = FindNick(entries, typed);
+    if (exact >= 0) return exact;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (BeginsWithNick(entries[i], typed)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int ReselectNick(const std::vector<CString>& entries, const CString& wanted)
+{
+    if (entries.empty()) return -1;
+    const int exact = wanted.IsEmpty() ? -1 : FindNick(entries, wanted);
+    return exact >= 0 ? exact : 0;
 }

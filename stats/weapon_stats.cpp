@@ -1,35 +1,19 @@
-#include <cstdlib>
-#include <vector>
+#include "stats/weapon_stats.h"
 
-#include "db/kill_db.h"
+#include <algorithm>
+#include <cstdlib>
+
 #include "db/kill_statements.h"
-#include "platform/window/ui_thread.h"
 #include "stats/filter_clauses.h"
 #include "stats/skill_colour.h"
-#include "ui/fragora_dlg.h"
 
 namespace {
 
-enum WeaponColumn : int {
-    kWeaponName = 0,
-    kWinnerCount = 1,
-    kLoserCount = 2,
-    kSuicideCount = 3,
-    kSkill = 4,
-    kSortKey = 5,
-    kOrderKey = 6,
-};
-
-constexpr COLORREF kNoValuesColour = RGB(128, 128, 128);
-constexpr COLORREF kUnfilteredColour = RGB(255, 255, 255);
-constexpr const char* kReady = "Ready";
-constexpr const char* kNoData = "No data found - press 'import' or check Fragora.ini";
-
 // One count as the driver's text; empty when the query failed.
-CString ReadCount(const CString& sql)
+CString ReadCount(CKillDb& db, const CString& sql)
 {
-    CString count = theKillDb.Execute(sql) ? CString(theKillDb.GetColumn(1)) : CString();
-    theKillDb.CloseCursor();
+    CString count = db.Execute(sql) ? CString(db.GetColumn(1)) : CString();
+    db.CloseCursor();
     return count;
 }
 
@@ -71,52 +55,26 @@ CString SkillSortKey(const CString& skill, const CString& orderKey)
     return FormatString("%c%6.1f%s", 31, value, orderKey.GetString());
 }
 
-// The nickname filter of one run and its statement pieces.
-struct WeaponFilter {
-    WeaponFilter(bool filterWinner, bool filterLoser, const CString& winnerNick,
-                 const CString& loserNick, const CString& timeClause)
-        : byWinner(filterWinner),
-          byLoser(filterLoser),
-          winner(winnerNick),
-          loser(loserNick),
-          time(timeClause)
+// The nickname clauses of one run, built once.
+struct WeaponClauses {
+    explicit WeaponClauses(const StatisticsFilter& f) : filter(f), time(TimeRangeClause(f))
     {
-        if (byWinner) {
-            winnerAsWinner = NicknameClause(NicknameColumn::Winner, winner);
-            winnerAsLoser = NicknameClause(NicknameColumn::Loser, winner);
+        if (f.byWinner) {
+            winnerAsWinner = NicknameClause(NicknameColumn::Winner, f.winner);
+            winnerAsLoser = NicknameClause(NicknameColumn::Loser, f.winner);
         }
-        if (byLoser) {
-            loserAsLoser = NicknameClause(NicknameColumn::Loser, loser);
-            loserAsWinner = NicknameClause(NicknameColumn::Winner, loser);
+        if (f.byLoser) {
+            loserAsLoser = NicknameClause(NicknameColumn::Loser, f.loser);
+            loserAsWinner = NicknameClause(NicknameColumn::Winner, f.loser);
         }
     }
-    bool ByNick() const { return byWinner || byLoser; }
-    bool Both() const { return byWinner && byLoser; }
+    bool ByNick() const { return filter.byWinner || filter.byLoser; }
+    bool Both() const { return filter.byWinner && filter.byLoser; }
 
-    bool byWinner, byLoser;
-    CString winner, loser, time;
+    const StatisticsFilter& filter;
+    CString time;
     CString winnerAsWinner, winnerAsLoser, loserAsLoser, loserAsWinner;
 };
-
-// The row of a weapon; names are unique in the list (one row per weapon).
-int FindWeaponRow(const CSortListCtrl& list, const CString& weapon)
-{
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        if (list.GetItemText(row, kWeaponName) == weapon) return row;
-    }
-    return -1;
-}
-
-// The weapons in the list's order when the run starts.
-std::vector<CString> WeaponNames(const CSortListCtrl& list)
-{
-    return RunOnUiThread([&] {
-        std::vector<CString> names;
-        for (int row = 0; row < list.GetItemCount(); ++row)
-            names.push_back(list.GetItemText(row, kWeaponName));
-        return names;
-    });
-}
 
 struct Totals {
     int kills = 0;
@@ -125,147 +83,100 @@ struct Totals {
 };
 
 // Suicides of the one chosen nickname, or all of them without a nickname filter.
-CString SuicideCount(const CString& weapon, const WeaponFilter& f)
+CString SuicideCount(CKillDb& db, const CString& weapon, const WeaponClauses& c)
 {
-    if (f.byWinner) return ReadCount(PairCountStatement(weapon, f.winner, f.winner, f.time));
-    if (f.byLoser) return ReadCount(PairCountStatement(weapon, f.loser, f.loser, f.time));
-    return ReadCount(SuicideCountStatement(weapon, f.time));
+    const StatisticsFilter& f = c.filter;
+    if (f.byWinner) return ReadCount(db, PairCountStatement(weapon, f.winner, f.winner, c.time));
+    if (f.byLoser) return ReadCount(db, PairCountStatement(weapon, f.loser, f.loser, c.time));
+    return ReadCount(db, SuicideCountStatement(weapon, c.time));
 }
 
-// The user may sort the list by a header click while a run goes on, which
-// moves rows under the run: so each value is written to the row that holds its
-// weapon at that moment, found and written in one step on the user-interface
-// thread.
-void SetWeaponCell(CSortListCtrl& list, const CString& weapon, int column, const CString& text)
+WeaponRow ComputeWeaponRow(CKillDb& db, const WeaponListEntry& entry, const WeaponClauses& c,
+                           StatisticsReporter& reporter, Totals& totals)
 {
-    RunOnUiThread([&] {
-        const int row = FindWeaponRow(list, weapon);
-        if (row >= 0) list.SetItemText(row, column, text);
-    });
-}
+    WeaponRow row;
+    row.weapon = entry.weapon;
+    row.orderKey = entry.orderKey;
 
-void SetWeaponSkill(CSortListCtrl& list, const CString& weapon, const CString& skill,
-                    COLORREF colour)
-{
-    RunOnUiThread([&] {
-        const int row = FindWeaponRow(list, weapon);
-        if (row < 0) return;
-        list.SetItemText(row, kSkill, skill);
-        list.SetItemText(row, kSortKey, SkillSortKey(skill, list.GetItemText(row, kOrderKey)));
-        list.SetItemData(row, colour);
-    });
-}
+    row.kills =
+        ReadCount(db, KillCountStatement(entry.weapon, c.winnerAsWinner, c.loserAsLoser, c.time));
+    totals.kills += std::atoi(row.kills);
+    reporter.StepIt();
 
-// Counts, skill, keys and colour of one weapon; four steps of the bar whatever
-// the filter.
-void FillWeaponRow(CSortListCtrl& list, CTextProgressCtrl& bar, const CString& weapon,
-                   const WeaponFilter& f, Totals& totals)
-{
-    const CString won =
-        ReadCount(KillCountStatement(weapon, f.winnerAsWinner, f.loserAsLoser, f.time));
-    SetWeaponCell(list, weapon, kWinnerCount, won);
-    totals.kills += std::atoi(won);
-    bar.StepIt();
-
-    CString lost;
-    if (f.ByNick()) {
-        lost = ReadCount(KillCountStatement(weapon, f.winnerAsLoser, f.loserAsWinner, f.time));
-        SetWeaponCell(list, weapon, kLoserCount, lost);
-        totals.deaths += std::atoi(lost);
+    if (c.ByNick()) {
+        row.deaths = ReadCount(
+            db, KillCountStatement(entry.weapon, c.winnerAsLoser, c.loserAsWinner, c.time));
+        totals.deaths += std::atoi(row.deaths);
     }
-    bar.StepIt();
+    reporter.StepIt();
 
-    if (!f.Both()) {
-        const CString suicides = SuicideCount(weapon, f);
-        SetWeaponCell(list, weapon, kSuicideCount, suicides);
-        totals.suicides += std::atoi(suicides);
+    if (!c.Both()) {
+        row.suicides = SuicideCount(db, entry.weapon, c);
+        totals.suicides += std::atoi(row.suicides);
     }
-    bar.StepIt();
+    reporter.StepIt();
 
-    const CString skill = f.ByNick() ? RowSkillText(won, lost) : CString();
-    SetWeaponSkill(list, weapon, skill,
-                   f.ByNick() ? SkillColour(SkillFromText(skill)) : kUnfilteredColour);
-    bar.StepIt();
+    if (c.ByNick()) row.skill = RowSkillText(row.kills, row.deaths);
+    row.sortKey = SkillSortKey(row.skill, row.orderKey);
+    row.colour = c.ByNick() ? SkillColour(SkillFromText(row.skill)) : kUnfilteredColour;
+    return row;
 }
 
-void FillTotalRow(CSortListCtrl& total, const WeaponFilter& f, const Totals& totals)
+WeaponRow TotalRow(const WeaponClauses& c, const Totals& totals)
 {
-    const CString kills = FormatString("%i", totals.kills);
-    const CString deaths = FormatString("%i", totals.deaths);
-    total.SetItemText(0, kWinnerCount, kills);
-    if (f.ByNick()) total.SetItemText(0, kLoserCount, deaths);
-    if (!f.Both()) total.SetItemText(0, kSuicideCount, FormatString("%i", totals.suicides));
-    COLORREF colour = kUnfilteredColour;
-    if (f.ByNick()) {
-        const CString skill = TotalSkillText(kills, deaths);
-        total.SetItemText(0, kSkill, skill);
-        colour = SkillColour(SkillFromText(skill));
+    WeaponRow total;
+    total.weapon = "Total";
+    total.kills = FormatString("%i", totals.kills);
+    if (c.ByNick()) total.deaths = FormatString("%i", totals.deaths);
+    if (!c.Both()) total.suicides = FormatString("%i", totals.suicides);
+    total.colour = kUnfilteredColour;
+    if (c.ByNick()) {
+        total.skill = TotalSkillText(total.kills, FormatString("%i", totals.deaths));
+        total.colour = SkillColour(SkillFromText(total.skill));
     }
-    total.SetItemData(0, colour);
+    return total;
 }
 
 }  // namespace
 
-void CFragoraDlg::FillWeaponList()
+std::vector<WeaponListEntry> ReadWeaponList(CKillDb& db)
 {
-    m_listWeapons.DeleteAllItems();
-    m_progress.SetPos(0);
-    m_progress.SetRange(0, 1);
-    m_progress.SetWindowText("Reading weapons");
-    m_progress.RedrawWindow();
-    if (theKillDb.Execute(WeaponListStatement())) {
-        for (int i = 0; theKillDb.Fetch(); ++i) {
-            const int row = m_listWeapons.InsertItem(i, theKillDb.GetColumn(1));
-            m_listWeapons.SetItemText(row, kOrderKey, FormatString("%3.0f", 999.0 - i));
-            m_listWeapons.SetItemData(row, kNoValuesColour);
-        }
+    std::vector<WeaponListEntry> weapons;
+    if (db.Execute(WeaponListStatement())) {
+        for (int i = 0; db.Fetch(); ++i)
+            weapons.push_back({db.GetColumn(1), FormatString("%3.0f", 999.0 - i)});
     }
-    theKillDb.CloseCursor();
-    m_progress.StepIt();
+    db.CloseCursor();
+    return weapons;
 }
 
-void CFragoraDlg::ClearWeaponStats()
+WeaponView ComputeWeaponView(CKillDb& db, const StatisticsFilter& filter,
+                             const std::vector<WeaponListEntry>& weapons,
+                             StatisticsReporter& reporter)
 {
-    for (int row = 0; row < m_listWeapons.GetItemCount(); ++row) {
-        for (int column = kWinnerCount; column <= kSortKey; ++column)
-            m_listWeapons.SetItemText(row, column, "");
-        m_listWeapons.SetItemData(row, kNoValuesColour);
-    }
-    for (int column = kWinnerCount; column <= kSkill; ++column)
-        m_listTotal.SetItemText(0, column, "");
-    m_listTotal.SetItemData(0, kNoValuesColour);
-}
-
-void CFragoraDlg::ComputeStatistics()
-{
-    EnableControls(FALSE);
-    m_progress.SetPos(0);
-    const CString winner = ResolveNickname(NickCombo::Winner);
-    const CString loser = ResolveNickname(NickCombo::Loser);
-    if (Button(IDC_MODE_WEAPONS).GetCheck() == BST_CHECKED) {
-        ComputeWeaponStatistics(winner, loser);
-    } else if (Button(IDC_MODE_ENEMIES).GetCheck() == BST_CHECKED) {
-        ComputeTopEnemies(winner);
-    }
-    m_progress.SetRange(0, 1);
-    m_progress.SetPos(1);
-    m_progress.SetWindowText(m_listWeapons.GetItemCount() > 0 ? kReady : kNoData);
-    EnableControls(TRUE);
-    GotoDlgCtrl(m_pFocusAfter);
-}
-
-void CFragoraDlg::ComputeWeaponStatistics(const CString& winner, const CString& loser)
-{
-    const WeaponFilter filter(m_bFilterWinner, m_bFilterLoser, winner, loser, TimeRangeClause());
+    const WeaponClauses clauses(filter);
     Totals totals;
+    WeaponView view;
 
-    ClearWeaponStats();
-    // The range set in 32 bits: four steps per weapon outgrow the 16-bit form
-    // beyond 16383 weapons.
-    m_progress.SetRange32(0, 4 * m_listWeapons.GetItemCount());
-    m_progress.SetWindowText("Calculating weapon stats");
-    for (const CString& weapon : WeaponNames(m_listWeapons))
-        FillWeaponRow(m_listWeapons, m_progress, weapon, filter, totals);
-    FillTotalRow(m_listTotal, filter, totals);
-    m_listWeapons.SortColumn(kSortKey, FALSE, 0, -1, FALSE);
+    reporter.SetRange(0, 4 * static_cast<int>(weapons.size()));
+    reporter.SetCaption("Calculating weapon stats");
+    for (const WeaponListEntry& entry : weapons) {
+        if (reporter.StopRequested()) {
+            view.stopped = true;
+            break;
+        }
+        view.rows.push_back(ComputeWeaponRow(db, entry, clauses, reporter, totals));
+        reporter.WeaponRowDone(view.rows.back());
+        reporter.StepIt();
+    }
+    view.total = TotalRow(clauses, totals);
+    SortWeaponRows(view.rows);
+    return view;
+}
+
+void SortWeaponRows(std::vector<WeaponRow>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const WeaponRow& a, const WeaponRow& b) {
+        return a.sortKey.CompareNoCase(b.sortKey) > 0;
+    });
 }

@@ -2,12 +2,11 @@
 // and time range, with the buttons for import, demo replay and options.
 //
 // Its operations are spread over the folders of their subsystems:
-//   ui/fragora_dlg.cpp          opening, handlers, busy/idle, worker threads
-//   stats/nick_lists.cpp        FillNickLists
-//   stats/weapon_stats.cpp      FillWeaponList, ClearWeaponStats, ComputeStatistics
-//   stats/top_enemies.cpp       the top-enemies branch
-//   stats/statistics_filter.cpp TimeRangeClause, ResolveNickname
-//   import/import_run.cpp       ImportKillLogs
+//   ui/fragora_dlg.cpp             opening, handlers, busy/idle, worker threads
+//   ui/fragora_dlg_statistics.cpp  FillNickLists, FillWeaponList, ClearWeaponStats,
+//                                  ComputeStatistics, ResolveNickname: the window's
+//                                  view of the statistics core in stats/
+//   ui/fragora_dlg_import.cpp      ImportKillLogs, the window over the import run
 //   app/first_start_check.cpp   RunFirstStartCheck
 //   ui/side_dialogs_launch.cpp  OnOptions, OnReplay, OnHelpRequest
 //   ui/list_actions.cpp         the lists' context menus: copy, CSV export
@@ -28,6 +27,7 @@
 #include "platform/shell_execute.h"
 #include "platform/window/controls.h"
 #include "platform/window/fonts_icons.h"
+#include "stats/statistics_filter.h"
 #include "ui/program_dialog.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/text_progress_ctrl.h"
@@ -102,7 +102,8 @@ public:
     // Computes the chart asked for by OnSkillChart and opens its window.
     void ComputeSkillChart();
 
-    CString TimeRangeClause() const;
+    // The filter fields as the statistics core takes them, with the nicknames of the run.
+    StatisticsFilter CurrentFilter(const CString& winner, const CString& loser) const;
     CString ResolveNickname(NickCombo combo);
 
     // Runs `procedure` on a new worker thread; callable from any thread. The
@@ -178,8 +179,8 @@ private:
     ChartSubject SubjectAt(const CSortListCtrl& list, LPARAM screenPoint) const;
 
     // Statistics branches of ComputeStatistics.
-    void ComputeWeaponStatistics(const CString& winner, const CString& loser);
-    void ComputeTopEnemies(const CString& winner);
+    void ComputeWeaponStatistics(const StatisticsFilter& filter);
+    void ComputeTopEnemies(const StatisticsFilter& filter);
 
     void InitPickers();
     void InitProgress();

@@ -109,15 +109,18 @@ void CFragoraDlg::ComputeSkillChart()
     const CString caption = m_progress.GetWindowText();
     m_progress.SetWindowText("Calculating skill over time");
 
+    // The same filter and nickname resolution as a statistics run.
+    const CString winner = ResolveNickname(NickCombo::Winner);
+    const bool pair = m_chartSubject.enemy.IsEmpty() && m_bFilterLoser && WeaponStatsShown();
+    const CString loser = pair ? ResolveNickname(NickCombo::Loser) : CString();
+    const StatisticsFilter filter = CurrentFilter(winner, loser);
+
     SkillTrendQuery query;
-    query.player = ResolveNickname(NickCombo::Winner);
-    if (!m_chartSubject.enemy.IsEmpty()) {
-        query.opponent = m_chartSubject.enemy;
-    } else if (m_bFilterLoser && WeaponStatsShown()) {
-        query.opponent = ResolveNickname(NickCombo::Loser);
-    }
+    query.player = filter.winner;
+    if (!m_chartSubject.enemy.IsEmpty()) query.opponent = m_chartSubject.enemy;
+    if (pair) query.opponent = filter.loser;
     if (!m_chartSubject.weapon.IsEmpty()) query.weapon = m_chartSubject.weapon;
-    query.timeClause = TimeRangeClause();
+    query.timeClause = TimeRangeClause(filter);
 
     // A failed statement shows as an empty chart: there is nothing else to show.
     const SkillTrend trend = ComputeSkillTrend(theKillDb, query).value_or(SkillTrend{});

@@ -1,9 +1,9 @@
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <QHeaderView>
-#include <QTreeWidget>
 
 #include "platform/window/test_seams.h"
 #include "stats/skill_colour.h"
@@ -15,63 +15,6 @@ constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 enum Column { kWeapon, kWinner, kLoser, kSuicides, kSkill };
-
-struct Counts {
-    long long kills = 0, deaths = 0, suicides = 0;
-};
-
-struct Filter {
-    std::optional<std::string> winner, loser;
-    std::optional<std::pair<long long, long long>> range;  // inclusive moments
-};
-
-// The three counts of every weapon under a filter, counted from the kill list.
-std::map<std::string, Counts> CountByWeapon(const std::vector<TestKill>& kills, const Filter& f)
-{
-    std::map<std::string, Counts> counts;
-    for (const TestKill& kill : kills) {
-        const std::string weapon = Folded(kill.weapon.str());
-        counts[weapon];
-        if (f.range && (MomentOf(kill) < f.range->first || MomentOf(kill) > f.range->second))
-            continue;
-        const std::string winner = kill.winner.str(), loser = kill.loser.str();
-        const auto is = [](const std::string& name, const std::optional<std::string>& who) {
-            return !who || SameName(name, *who);
-        };
-        if (SameName(winner, loser)) {
-            const bool both = f.winner && f.loser;
-            if (!both && is(winner, f.winner) && is(winner, f.loser)) counts[weapon].suicides++;
-            continue;
-        }
-        if (is(winner, f.winner) && is(loser, f.loser)) counts[weapon].kills++;
-        if ((f.winner || f.loser) && is(loser, f.winner) && is(winner, f.loser))
-            counts[weapon].deaths++;
-    }
-    return counts;
-}
-
-void ExpectSkill(const std::string& cell, long long kills, long long deaths)
-{
-    if (kills > 0 && deaths == 0) {
-        EXPECT_EQ(cell, "100.0");
-    } else if (kills == 0 && deaths > 0) {
-        EXPECT_EQ(cell, "-100.0");
-    } else if (kills == 0) {
-        EXPECT_EQ(cell, "0.0");
-    } else {
-        EXPECT_NEAR(std::atof(cell.c_str()), 100.0 * kills / (kills + deaths), 0.05 + 1e-9) << cell;
-    }
-}
-
-// Skill above 0 first (highest first), then -100.0, then 0.0; equal skills
-// alphabetically.
-bool ShownBefore(const std::pair<std::string, double>& a, const std::pair<std::string, double>& b)
-{
-    const auto rank = [](double skill) { return skill > 0 ? 0 : skill < 0 ? 1 : 2; };
-    if (rank(a.second) != rank(b.second)) return rank(a.second) < rank(b.second);
-    if (a.second != b.second) return a.second > b.second;
-    return NameLess(a.first, b.first);
-}
 
 void SetFilter(CFragoraDlg& dlg, const Filter& filter)
 {
@@ -136,48 +79,11 @@ void ExpectWeaponView(CFragoraDlg& dlg, const std::map<std::string, Counts>& exp
     EXPECT_EQ(dlg.m_progress.GetWindowText(), "Ready");
 }
 
-// The busiest victim of `winner`, so the pair has kills both ways.
-std::string FavouriteVictim(const std::vector<TestKill>& kills, const std::string& winner)
-{
-    std::map<std::string, int> victims;
-    for (const TestKill& kill : kills) {
-        if (SameName(kill.winner.str(), winner) && !SameName(kill.loser.str(), winner))
-            victims[kill.loser.str()]++;
-    }
-    return std::max_element(victims.begin(), victims.end(),
-                            [](auto& a, auto& b) { return a.second < b.second; })
-        ->first;
-}
-
 TEST(WeaponStatistics, EveryFilterCombinationMatchesCountsOfTheKillList)
 {
-    std::vector<TestKill> kills = GeneratedKills(7);
-    // Apostrophes in nicknames (as a rename can write them) and in a weapon.
-    for (int i = 0; i < 3; ++i)
-        kills.push_back({20240305, 120000 + i, "O'Neil", "Major", "Rock'n'Roll"});
-    kills.push_back({20240305, 120100, "Major", "O'Neil", "Rock'n'Roll"});
-    kills.push_back({20240305, 120200, "O'Neil", "O'Neil", "Rock'n'Roll"});
-    // On the range's edges: the start minute's second 00 counts and the second
-    // before it does not; the end minute's second 00 counts and its second 30
-    // does not.
-    kills.push_back({20240210, 132700, "Major", "Edge", "Edge Start"});
-    kills.push_back({20240210, 132659, "Major", "Edge", "Edge Start"});
-    kills.push_back({20240305, 235900, "Major", "Edge", "Edge End"});
-    kills.push_back({20240305, 235930, "Major", "Edge", "Edge End"});
-    const std::string victim = FavouriteVictim(kills, "Major");
-
-    // Bounds with seconds, which the filter drops: 10.02.2024 13:27:41 to 05.03.2024 23:59:59.
-    const auto range = std::make_pair(20240210132700LL, 20240305235900LL);
-    std::vector<std::pair<std::string, Filter>> cases;
-    for (bool timed : {false, true}) {
-        const auto r = timed ? std::optional(range) : std::nullopt;
-        const std::string t = timed ? " + time" : "";
-        cases.push_back({"none" + t, {std::nullopt, std::nullopt, r}});
-        cases.push_back({"winner" + t, {"Major", std::nullopt, r}});
-        cases.push_back({"loser" + t, {std::nullopt, victim, r}});
-        cases.push_back({"both" + t, {"Major", victim, r}});
-        cases.push_back({"apostrophes" + t, {"O'Neil", "Major", r}});
-    }
+    const std::vector<TestKill> kills = FilterCaseKills();
+    const std::vector<std::pair<std::string, Filter>> cases = FilterCases(kills);
+    const auto range = kFilterCaseRange;
 
     MainWindowFixture window;
     window.database().InsertKills(kills);

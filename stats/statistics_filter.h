@@ -1,0 +1,41 @@
+// What a statistics run is narrowed to, and how a nickname typed by the user is
+// matched against a list of nicknames read from the database.
+#pragma once
+
+#include <vector>
+
+#include "platform/local_time.h"
+#include "platform/text_string.h"
+
+struct StatisticsFilter {
+    bool byWinner = false;
+    bool byLoser = false;
+    bool byTime = false;
+    CString winner;  // as resolved for the run
+    CString loser;
+    // Bounds of the range as 14-digit keys yyyymmddhhmm00, both inclusive.
+    CString fromKey;
+    CString toKey;
+};
+
+// A moment as a bound of the range: its local time to the minute, seconds 00, as
+// the time pickers show no seconds.
+CString MomentKey(const CTime& moment);
+
+// The filter's time clause, or the empty text when the time filter is off.
+CString TimeRangeClause(const StatisticsFilter& filter);
+
+// Nicknames compare as the nickname boxes' own search does: ignoring the letter
+// case of A-Z and of the accented Latin-1 capitals.
+bool SameNick(const CString& a, const CString& b);
+
+// The first entry equal to `text`, or -1.
+int FindNick(const std::vector<CString>& entries, const CString& text);
+
+// The entry a statistics run takes for a typed nickname: the first equal entry,
+// else the first entry that begins with the text, else -1 (the text stands as typed).
+int ResolveNick(const std::vector<CString>& entries, const CString& typed);
+
+// The entry to select after a list was read again: the one equal to `wanted`, else
+// the first one; -1 for an empty list.
+int ReselectNick(const std::vector<CString>& entries, const CString& wanted);

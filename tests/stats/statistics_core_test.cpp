@@ -1,0 +1,212 @@
+// The statistics core on the real driver, without any window.
+#include <cstdlib>
+
+#include "stats/nick_lists.h"
+#include "stats/skill_colour.h"
+#include "stats/top_enemies.h"
+#include "stats/weapon_stats.h"
+#include "tests/stats/kill_counting.h"
+
+namespace {
+
+// Counts what the core reports; can ask it to stop after a number of rows.
+class RecordingReporter : public StatisticsReporter {
+public:
+    void SetCaption(const CString& caption) override { captions.push_back(caption.str()); }
+    void SetRange(int, int high) override { rangeHigh = high; }
+    void StepIt() override { ++steps; }
+    void WeaponRowDone(const WeaponRow&) override { ++rowsDone; }
+    void EnemyRowDone(int, const EnemyRow&) override { ++rowsDone; }
+    bool StopRequested() override { return stopAfterRows >= 0 && rowsDone >= stopAfterRows; }
+
+    std::vector<std::string> captions;
+    int rangeHigh = -1;
+    int steps = 0;
+    int rowsDone = 0;
+    int stopAfterRows = -1;
+};
+
+class StatisticsCore : public testing::Test {
+protected:
+    void Open(const std::vector<TestKill>& kills)
+    {
+        m_database.InsertKills(kills);
+        ASSERT_TRUE(m_database.Connect(m_db));
+    }
+
+    TestDatabase m_database;
+    CKillDb m_db;
+};
+
+StatisticsFilter ToCoreFilter(const Filter& f)
+{
+    StatisticsFilter filter;
+    filter.byWinner = f.winner.has_value();
+    filter.byLoser = f.loser.has_value();
+    filter.byTime = f.range.has_value();
+    filter.winner = f.winner.value_or("").c_str();
+    filter.loser = f.loser.value_or("").c_str();
+    // Seconds given to the key are dropped, as the window's pickers drop them.
+    filter.fromKey = MomentKey(CTime(2024, 2, 10, 13, 27, 41));
+    filter.toKey = MomentKey(CTime(2024, 3, 5, 23, 59, 59));
+    return filter;
+}
+
+TEST_F(StatisticsCore, WeaponViewMatchesTheKillListForEveryFilter)
+{
+    const std::vector<TestKill> kills = FilterCaseKills();
+    Open(kills);
+    const std::vector<WeaponListEntry> weapons = ReadWeaponList(m_db);
+    ASSERT_FALSE(weapons.empty());
+    EXPECT_EQ(weapons.front().orderKey, "999");
+
+    for (const auto& [name, f] : FilterCases(kills)) {
+        SCOPED_TRACE(name);
+        const bool byNick = f.winner || f.loser;
+        const bool both = f.winner && f.loser;
+        RecordingReporter reporter;
+        const WeaponView view = ComputeWeaponView(m_db, ToCoreFilter(f), weapons, reporter);
+        EXPECT_FALSE(view.stopped);
+        EXPECT_EQ(reporter.captions, std::vector<std::string>{"Calculating weapon stats"});
+        EXPECT_EQ(reporter.steps, 4 * static_cast<int>(weapons.size()));
+        EXPECT_EQ(reporter.rangeHigh, reporter.steps);
+        EXPECT_EQ(reporter.rowsDone, static_cast<int>(weapons.size()));
+
+        const std::map<std::string, Counts> expected = CountByWeapon(kills, f);
+        ASSERT_EQ(view.rows.size(), expected.size());
+        Counts total;
+        std::vector<std::pair<std::string, double>> shown;
+        for (const WeaponRow& row : view.rows) {
+            SCOPED_TRACE(row.weapon.str());
+            const Counts& c = expected.at(Folded(row.weapon.str()));
+            total.kills += c.kills, total.deaths += c.deaths, total.suicides += c.suicides;
+            EXPECT_EQ(row.kills.str(), std::to_string(c.kills));
+            EXPECT_EQ(row.deaths.str(), byNick ? std::to_string(c.deaths) : "");
+            EXPECT_EQ(row.suicides.str(), both ? "" : std::to_string(c.suicides));
+            if (byNick) {
+                ExpectSkill(row.skill.str(), c.kills, c.deaths);
+                EXPECT_EQ(row.colour, SkillColour(std::atoi(row.skill)));
+            } else {
+                EXPECT_EQ(row.skill, "");
+                EXPECT_EQ(row.colour, kUnfilteredColour);
+            }
+            shown.emplace_back(row.weapon.str(), std::atof(row.skill));
+        }
+        std::vector<std::pair<std::string, double>> order = shown;
+        std::stable_sort(order.begin(), order.end(), ShownBefore);
+        EXPECT_EQ(shown, order);
+
+        EXPECT_EQ(view.total.weapon, "Total");
+        EXPECT_EQ(view.total.kills.str(), std::to_string(total.kills));
+        EXPECT_EQ(view.total.deaths.str(), byNick ? std::to_string(total.deaths) : "");
+        EXPECT_EQ(view.total.suicides.str(), both ? "" : std::to_string(total.suicides));
+        EXPECT_EQ(view.total.skill.IsEmpty(), !byNick);
+    }
+}
+
+TEST_F(StatisticsCore, AStopRequestEndsTheRunBetweenWeapons)
+{
+    Open(FilterCaseKills());
+    const std::vector<WeaponListEntry> weapons = ReadWeaponList(m_db);
+    ASSERT_GT(weapons.size(), 3u);
+    RecordingReporter reporter;
+    reporter.stopAfterRows = 2;
+    const WeaponView view =
+        ComputeWeaponView(m_db, ToCoreFilter({"Major", {}, {}}), weapons, reporter);
+    EXPECT_TRUE(view.stopped);
+    EXPECT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(reporter.steps, 8);
+}
+
+TEST_F(StatisticsCore, TopEnemiesAreSeenFromTheEnemy)
+{
+    Open({
+        {20240301, 100000, "Bob", "Ann", "Gun"},
+        {20240301, 100001, "Bob", "Ann", "Gun"},
+        {20240301, 100002, "bob", "Ann", "Gun"},
+        {20240301, 100003, "Ann", "Bob", "Gun"},
+        {20240301, 100004, "Cid", "Ann", "Gun"},  // never killed by Ann
+        {20240301, 100005, "Ann", "Dan", "Gun"},  // never killed Ann
+    });
+    StatisticsFilter filter;
+    filter.byWinner = true;
+    filter.winner = "ann";
+    RecordingReporter reporter;
+    const EnemyView view = ComputeTopEnemies(m_db, filter, reporter);
+    ASSERT_EQ(view.rows.size(), 1u);
+    const EnemyRow& bob = view.rows[0];
+    EXPECT_EQ(bob.enemy.CompareNoCase("Bob"), 0);
+    EXPECT_EQ(bob.kills, "3");
+    EXPECT_EQ(bob.deaths, "1");
+    EXPECT_EQ(bob.skill, "75.00");
+    EXPECT_EQ(bob.colour, SkillColour(75));
+    EXPECT_EQ(reporter.captions, std::vector<std::string>{"Searching top enemies"});
+
+    filter.winner = "Nobody";
+    EXPECT_TRUE(ComputeTopEnemies(m_db, filter, reporter).rows.empty());
+}
+
+TEST_F(StatisticsCore, NickListsKeepTheChoiceOrTakeTheDefaultNickname)
+{
+    Open({
+        {20240301, 100000, "Major", "Zed", "Gun"},
+        {20240301, 100001, "Major", "Amy", "Gun"},
+        {20240301, 100002, "O'Neil", "Major", "Gun"},
+        {20240301, 100003, "Loner", "Loner", "Gun"},  // suicides list nobody
+        {20230101, 100000, "Early", "Zed", "Gun"},
+    });
+    StatisticsFilter filter;
+    filter.byWinner = true;
+    RecordingReporter reporter;
+    const auto refresh = [&](std::optional<CString> previous, const CString& defaultNick) {
+        NickListsRequest request;
+        request.previousWinner = previous;
+        request.defaultNick = defaultNick;
+        return RefreshNickLists(m_db, filter, request, reporter);
+    };
+
+    // The default nickname in the database's spelling; the losers are his victims.
+    NickLists lists = refresh(std::nullopt, "mAJOR");
+    EXPECT_EQ(lists.winners, (std::vector<CString>{"Early", "Major", "O'Neil"}));
+    EXPECT_EQ(lists.selectedWinner, 1);
+    EXPECT_EQ(lists.losers, (std::vector<CString>{"Amy", "Zed"}));
+    EXPECT_EQ(lists.selectedLoser, 0);
+    EXPECT_EQ(reporter.captions,
+              (std::vector<std::string>{"Searching winner nicks", "Searching loser nicks"}));
+    EXPECT_EQ(reporter.steps, 2);
+
+    // A previous choice wins over the default; an apostrophe reaches the statement.
+    lists = refresh(CString("O'Neil"), "Major");
+    EXPECT_EQ(lists.selectedWinner, 2);
+    EXPECT_EQ(lists.losers, (std::vector<CString>{"Major"}));
+
+    // A range without the previous winner: the first winner, not the default.
+    filter.byTime = true;
+    filter.fromKey = "20240101000000";
+    filter.toKey = "20241231235900";
+    lists = refresh(CString("Early"), "O'Neil");
+    EXPECT_EQ(lists.winners, (std::vector<CString>{"Major", "O'Neil"}));
+    EXPECT_EQ(lists.selectedWinner, 0);
+}
+
+TEST(NickMatching, ExactThenPrefixIgnoringCase)
+{
+    const std::vector<CString> entries = {"Majestic", "Major", "\xC9t\xE9", "O'Neil"};
+    const struct {
+        const char* typed;
+        int resolved;    // ResolveNick
+        int reselected;  // ReselectNick
+    } cases[] = {
+        {"maj", 0, 0}, {"MAJOR", 1, 1},   {"\xE9T\xC9", 2, 2},  // Latin-1 capitals fold
+        {"o'n", 3, 0}, {"Nobody", -1, 0}, {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(ResolveNick(entries, c.typed), c.resolved);
+        EXPECT_EQ(ReselectNick(entries, c.typed), c.reselected);
+    }
+    EXPECT_EQ(ReselectNick({}, "Major"), -1);
+    EXPECT_EQ(ResolveNick({}, "Major"), -1);
+}
+
+}  // namespace

@@ -91,11 +91,6 @@ std::vector<CString> TakeFolderBrowserTitles()
     return TakeAll(State().folderTitles);
 }
 
-std::vector<CString> TakeFolderBrowserStartFolders()
-{
-    return TakeAll(State().folderStarts);
-}
-
 void SetNextMenuChoice(UINT id)
 {
     std::lock_guard lock(State().mutex);

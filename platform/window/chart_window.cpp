@@ -77,7 +77,7 @@ TrendChartWindow::TrendChartWindow(QWidget* owner, const TrendChart& chart)
     }
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
-    resize(720, 420);
+    resize(820, 520);
 }
 
 QChart* TrendChartWindow::BuildChart()
@@ -107,7 +107,7 @@ QChart* TrendChartWindow::BuildChart()
     countAxis->setLabelFormat("%d");
     auto* percentAxis = new QValueAxis;
     percentAxis->setRange(0, 100);
-    percentAxis->setTickCount(11);
+    percentAxis->setTickCount(6);
     percentAxis->setLabelFormat("%d %%");
     percentAxis->setTitleText(ToQt(m_data.lineName));
     for (QAbstractAxis* axis :

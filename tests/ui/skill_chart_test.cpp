@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 #include "support/temp_dir.h"
 #include "tests/ui/list_menu.h"
@@ -126,6 +127,17 @@ TEST(SkillChart, F2ShowsThePlayersSessionsAndEscapeClosesIt)
         EXPECT_EQ(shown.deaths, std::vector<int>({1, 1, 1}));
         EXPECT_EQ(shown.skill, std::vector<double>({75, 50, 0}));
         EXPECT_EQ(dlg.m_progress.GetWindowText(), "Ready");
+
+        // Resting the mouse on the first session's kills bar shows its numbers.
+        auto* view = chart->findChild<QChartView*>();
+        ASSERT_NE(view, nullptr);
+        ProcessEventsUntil([&] { return view->isVisible(); });
+        const QPointF value(-0.15,
+                            1);  // inside the first bar (3 kills), left of the point's centre
+        const QPoint bar = view->mapFromScene(view->chart()->mapToPosition(value, nullptr));
+        QTest::mouseMove(view->viewport(), bar);
+        ProcessEventsUntil([] { return QToolTip::isVisible(); });
+        EXPECT_EQ(QToolTip::text(), "01.03.2024 20:00\nKills 3, deaths 1\nSkill 75.0 %");
         CloseWithEscape(chart);
     });
 }

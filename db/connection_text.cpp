@@ -19,5 +19,9 @@ CString KillDbConnectionText(const CString& dataSource, const CString& user,
         text += ";Database=" + ConnectionTextValue(file);
     }
     text += ";NoCreat=1";
+    // NOTE: the SQLite driver waits up to 100 s for a database that another program has
+    // locked, and twice that long on a commit, with the window busy all the while. A few
+    // seconds tell a short hold-up from a program that keeps the database.
+    text += ";Timeout=3000";
     return text;
 }

@@ -10,6 +10,7 @@ CString ConnectionTextValue(const CString& value);
 
 // "DSN=" name, then ";UID=", ";PWD=", ";DBQ=" for the values that are not
 // empty, then ";Database=" with the file again (the SQLite driver takes its
-// file from that attribute) and ";NoCreat=1", so a missing file is never created.
+// file from that attribute), ";NoCreat=1", so a missing file is never created, and
+// ";Timeout=3000", the longest wait in milliseconds for a database another program locks.
 CString KillDbConnectionText(const CString& dataSource, const CString& user,
                              const CString& password, const CString& file);

@@ -4,9 +4,11 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "db/connection_text.h"
+#include "platform/file_lock.h"
 
 CKillDb theKillDb;
 
@@ -27,6 +29,46 @@ bool Succeeded(SQLRETURN result)
 bool DriverCanTakeValue(const CString& value)
 {
     return value.Find(';') < 0;
+}
+
+// The byte of the database file whose lock marks a running import. SQLite locks the bytes
+// from 2^30 up to 2^30 + 511 of its files (never data: that page stays unused); this one
+// lies clear of them.
+constexpr std::uint64_t kImportLockByte = (1ULL << 30) + 1024;
+
+// NOTE: the SQLite driver reports every failure with the state HY000 and the engine's
+// result code as the native error; other drivers give standard states.
+DbFailure ClassifyFailure(const char* state, SQLINTEGER native)
+{
+    const std::string code = state;
+    if (code == "HY000") {
+        switch (native & 0xff) {  // the primary code of an extended one
+        case 5:   // SQLITE_BUSY
+        case 6:   // SQLITE_LOCKED
+            return DbFailure::InUse;
+        case 3:   // SQLITE_PERM
+        case 8:   // SQLITE_READONLY
+        case 14:  // SQLITE_CANTOPEN: the journal beside the file cannot be made
+            return DbFailure::ReadOnly;
+        case 7:   // SQLITE_NOMEM
+        case 9:   // SQLITE_INTERRUPT
+        case 10:  // SQLITE_IOERR
+        case 11:  // SQLITE_CORRUPT
+        case 13:  // SQLITE_FULL
+        case 15:  // SQLITE_PROTOCOL
+        case 26:  // SQLITE_NOTADB
+            return DbFailure::Storage;
+        default:
+            return DbFailure::Refused;
+        }
+    }
+    if (code == "HYT00" || code == "HYT01" || code == "40001" || code == "55P03")
+        return DbFailure::InUse;
+    if (code == "25006") return DbFailure::ReadOnly;
+    if (code.rfind("08", 0) == 0 || code.rfind("53", 0) == 0 || code.rfind("58", 0) == 0 ||
+        code.rfind("40", 0) == 0 || code == "HY001")
+        return DbFailure::Storage;
+    return DbFailure::Refused;
 }
 
 }  // namespace
@@ -52,7 +94,24 @@ CKillDb::~CKillDb()
 bool CKillDb::Judge(std::int16_t result, bool noDataSucceeds)
 {
     m_nLastResult = result;
-    return Succeeded(result) || (noDataSucceeds && result == SQL_NO_DATA);
+    const bool succeeded = Succeeded(result) || (noDataSucceeds && result == SQL_NO_DATA);
+    m_lastFailure = succeeded ? DbFailure::None : DbFailure::Refused;
+    return succeeded;
+}
+
+bool CKillDb::JudgeOn(std::int16_t result, std::int16_t handleType, void* handle,
+                      bool noDataSucceeds)
+{
+    if (Judge(result, noDataSucceeds) || !handle) return m_lastFailure == DbFailure::None;
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[512];
+    SQLSMALLINT length = 0;
+    if (Succeeded(SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof message,
+                                &length))) {
+        m_lastFailure = ClassifyFailure(reinterpret_cast<const char*>(state), native);
+    }
+    return false;
 }
 
 bool CKillDb::Connect(const CString& dataSource, const CString& user, const CString& password,
@@ -145,9 +204,9 @@ bool CKillDb::Execute(const CString& sql)
     // NOTE: under ODBC 3 the driver answers SQL_NO_DATA for an UPDATE that
     // matches no row, and also for a statement that begins with a comment;
     // both ran and are successes here.
-    return Judge(SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(text.data()),
-                               static_cast<SQLINTEGER>(text.size())),
-                 true);
+    return JudgeOn(SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(text.data()),
+                                 static_cast<SQLINTEGER>(text.size())),
+                   SQL_HANDLE_STMT, m_hstmt, true);
 }
 
 bool CKillDb::Fetch()
@@ -180,6 +239,7 @@ bool CKillDb::CloseCursor()
 
 void CKillDb::Close()
 {
+    UnlockImport();
     if (m_hstmt) {
         CloseCursor();
         SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
@@ -197,13 +257,14 @@ void CKillDb::Close()
 bool CKillDb::SetAutocommit(bool on)
 {
     auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-    return Judge(SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT,
-                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value)), 0));
+    return JudgeOn(SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value)), 0),
+                   SQL_HANDLE_DBC, m_hdbc);
 }
 
 bool CKillDb::EndTransaction(std::int16_t completionType)
 {
-    return Judge(SQLEndTran(SQL_HANDLE_DBC, m_hdbc, completionType));
+    return JudgeOn(SQLEndTran(SQL_HANDLE_DBC, m_hdbc, completionType), SQL_HANDLE_DBC, m_hdbc);
 }
 
 bool CKillDb::BeginTransaction()
@@ -220,4 +281,94 @@ bool CKillDb::Rollback()
 {
     bool rolledBack = EndTransaction(SQL_ROLLBACK);
     return SetAutocommit(true) && rolledBack;
+}
+
+// NOTE: SQLite takes its write lock, and makes its journal, only when a page first
+// changes. Writing the schema's user version back unchanged changes page 1 and so does
+// both at once. An engine without the pragma answers with no value and is left alone.
+bool CKillDb::ClaimWriteAccess()
+{
+    // A server takes its locks row by row and says at once when it cannot be written.
+    if (m_dialect.Engine() != SqlEngine::SQLite) return true;
+    if (!Execute("PRAGMA user_version")) return true;
+    const CString version = GetColumn(1);
+    CloseCursor();
+    if (version.IsEmpty()) return true;
+    return Execute(FormatString("PRAGMA user_version=%d", std::atoi(version)));
+}
+
+// NOTE: with autocommit off the SQLite driver begins the engine's transaction itself and
+// never learns when the engine has rolled it back (after a full disk or an I/O error). A
+// BEGIN of our own tells: the engine refuses it while its transaction is open and takes it
+// when none is. In that case the following Rollback ends this new, empty transaction.
+bool CKillDb::TransactionIntact()
+{
+    // NOTE: the PostgreSQL driver rolls a refused statement back by itself and keeps the
+    // transaction; a server that drops the transaction drops the connection with it, which
+    // reads as a storage failure.
+    if (m_dialect.Engine() != SqlEngine::SQLite) return true;
+    const DbFailure failure = m_lastFailure;
+    std::string probe = "BEGIN";
+    const SQLRETURN result =
+        SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(probe.data()),
+                      static_cast<SQLINTEGER>(probe.size()));
+    bool intact = false;
+    if (!Succeeded(result)) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[512] = {};
+        SQLSMALLINT length = 0;
+        SQLGetDiagRec(SQL_HANDLE_STMT, m_hstmt, 1, state, &native, message, sizeof message,
+                      &length);
+        intact = std::string(reinterpret_cast<const char*>(message)).find("within a transaction") !=
+                 std::string::npos;
+    }
+    SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    m_lastFailure = failure;  // the probe's own outcome is no failure of the caller's
+    return intact;
+}
+
+// NOTE: on SQLite the lock is a byte of the database file itself, so it holds wherever the
+// file is reached from; the file is named by the engine. Where the byte cannot be locked
+// (a read-only file, a file system without locks) the import goes on: the identity of
+// each log, checked inside the transaction that stores it, still keeps its kills single.
+ImportLock CKillDb::TryLockImport()
+{
+    UnlockImport();
+    // A server's own lock is still to come; until then its imports rely on the identities.
+    if (m_dialect.Engine() != SqlEngine::SQLite) return ImportLock::Taken;
+    const std::string file = DatabaseFilePath();
+    if (file.empty()) return ImportLock::Taken;
+    switch (TryLockFileByte(file, kImportLockByte)) {
+    case FileLockResult::Locked:
+        m_strImportLockFile = file;
+        return ImportLock::Taken;
+    case FileLockResult::HeldElsewhere:
+        return ImportLock::HeldElsewhere;
+    case FileLockResult::Unavailable:
+        break;
+    }
+    return ImportLock::Taken;
+}
+
+void CKillDb::UnlockImport()
+{
+    if (m_strImportLockFile.empty()) return;
+    UnlockFileByte(m_strImportLockFile, kImportLockByte);
+    m_strImportLockFile.clear();
+}
+
+// The engine's own name of the main database file; empty where the engine has none.
+std::string CKillDb::DatabaseFilePath()
+{
+    std::string file;
+    if (Execute("PRAGMA database_list")) {
+        while (Fetch()) {
+            const std::string name = GetColumn(2);
+            const std::string path = GetColumn(3);
+            if (name == "main") file = path;
+        }
+    }
+    CloseCursor();
+    return file;
 }

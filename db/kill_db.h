@@ -4,9 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "db/sql_dialect.h"
 #include "platform/text_string.h"
+
+// Why the latest statement, commit or probe failed, as far as the caller must tell
+// failures apart.
+enum class DbFailure {
+    None,
+    Refused,   // the statement itself was refused (a constraint, a bad value); nothing else
+    InUse,     // another program holds the database; the wait for it has ended
+    ReadOnly,  // the database file or its folder cannot be written
+    Storage,   // the disk is full or failing, or the engine gave up for another reason
+};
+
+// Whether this process may run an import now: one import at a time per database, across
+// processes and machines that share it.
+enum class ImportLock { Taken, HeldElsewhere };
 
 class CKillDb {
 public:
@@ -39,6 +54,20 @@ public:
     bool BeginTransaction();
     bool Commit();
     bool Rollback();
+    // Makes the open transaction a writing one at once, so that a database that cannot be
+    // written, or that another program is writing, fails here (see LastFailure) and not
+    // halfway through the work.
+    bool ClaimWriteAccess();
+    // After a failure inside a transaction: whether the engine still holds it. Some
+    // failures (a full disk, an I/O error) make the engine roll the whole transaction back
+    // on its own; every later statement would then commit by itself.
+    bool TransactionIntact();
+    // What the latest failed call failed of.
+    DbFailure LastFailure() const { return m_lastFailure; }
+
+    // The one-import-at-a-time lock; held until released or until the process ends.
+    ImportLock TryLockImport();
+    void UnlockImport();
 
     std::int16_t GetLastResult() const { return m_nLastResult; }
     // The forms of the engine behind the current connection.
@@ -48,6 +77,10 @@ private:
     // Stores the result and tells success: SQL_SUCCESS or SQL_SUCCESS_WITH_INFO,
     // and SQL_NO_DATA where the caller says so.
     bool Judge(std::int16_t result, bool noDataSucceeds = false);
+    // Judge, and on failure read why from the handle's diagnostics.
+    bool JudgeOn(std::int16_t result, std::int16_t handleType, void* handle,
+                 bool noDataSucceeds = false);
+    std::string DatabaseFilePath();
     bool EndTransaction(std::int16_t completionType);
     bool PrepareSession();
     void EnlargePageCache();
@@ -63,6 +96,8 @@ private:
     bool m_bFetched;
     int m_nLastColumn;
     SqlDialect m_dialect;
+    DbFailure m_lastFailure = DbFailure::None;
+    std::string m_strImportLockFile;  // the file whose lock byte this connection holds
 };
 
 extern CKillDb theKillDb;

@@ -2,21 +2,19 @@
 
 #include <cstdint>
 
-#include "platform/mapped_file.h"
-
 namespace {
 constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+constexpr size_t kPieceSize = 1 << 16;
 }  // namespace
 
-CString FileContentHash(const CString& path)
+CString ContentHash(CStdioFile& file)
 {
     std::uint64_t hash = kFnvOffsetBasis;
-    CMappedFile file;
-    if (file.Open(path)) {
-        const unsigned char* bytes = file.Data();
-        for (size_t i = 0; i < file.Size(); ++i) {
-            hash ^= bytes[i];
+    unsigned char piece[kPieceSize];
+    for (size_t count; (count = file.Read(piece, sizeof piece)) > 0;) {
+        for (size_t i = 0; i < count; ++i) {
+            hash ^= piece[i];
             hash *= kFnvPrime;
         }
     }

@@ -2,8 +2,10 @@
 // kills are already stored is recognised even after the program was stopped halfway.
 #pragma once
 
+#include "platform/text_file.h"
 #include "platform/text_string.h"
 
-// FNV-1a (64 bits) over the file's bytes, as 16 lower-case hex digits. A file that
-// cannot be mapped (an empty one cannot) hashes like no bytes at all.
-CString FileContentHash(const CString& path);
+// FNV-1a (64 bits) over the file's bytes from its current position to its end, as 16
+// lower-case hex digits. The file is read in pieces, so a log of any size costs one
+// buffer.
+CString ContentHash(CStdioFile& file);

@@ -17,10 +17,31 @@ const char* const kKillLogPattern = "Logs\\Kills\\KillLog*.txt";
 const char* const kDeleteDisposal = "delete";
 const char* const kCancelledTail =
     "'')\n\nThe import is cancled and the file will be renamed to extension ''.txt_y*''.";
+const char* const kLogsStayTail =
+    "\n\nThe kill logs whose kills were not stored stay in place for the next import.";
 
 CString SetAsideSuffix(int session)
 {
     return FormatString("_y%d", session);
+}
+
+// The one message for a batch of logs that the database did not take.
+CString TroubleMessage(DbFailure failure)
+{
+    switch (failure) {
+    case DbFailure::InUse:
+        return CString("The database is in use by another program, and Fragora could not wait "
+                       "any longer to store the kills.") +
+               kLogsStayTail + " Import again when the other program has finished.";
+    case DbFailure::ReadOnly:
+        return CString("The database cannot be written: the database file or its folder is "
+                       "read-only, so no kill could be stored.") +
+               kLogsStayTail;
+    default:
+        return CString("The database could not store the kills: the disk may be full or "
+                       "failing.") +
+               kLogsStayTail;
+    }
 }
 
 class ImportRun {
@@ -37,20 +58,29 @@ private:
         int stored = 0;              // kills stored from the file
         bool failed = false;         // a kill or the session row was refused
         bool sessionFailed = false;  // the session row was refused: the run ends
+        bool lost = false;           // the database lost the batch: the run ends
     };
 
     int ReadNextSession();
     int CountFiles(const CString& pattern);
+    void ImportFiles(const CString& pattern);
     // False when the run must end after this file.
     bool ImportFile(const CString& path, const CString& name);
     FileOutcome StoreLog(CStdioFile& file, const CString& path);
     bool StoreKill(const KillRecord& record);
     bool StoreSession(const KillLogSession& session);
     CString ChooseDisposal(bool failed, int stored) const;
-    void CommitStoredLogs();
     std::optional<CString> RecordedDisposal(const CString& name, const CString& hash);
-    void RecordIdentity(const CString& name, const CString& hash, const CString& disposal);
+    bool RecordIdentity(const CString& name, const CString& hash, const CString& disposal);
     void Dispose(const CString& path, const CString& disposal);
+
+    // The batch: logs stored in one transaction, disposed of once it is committed.
+    bool BeginBatch();
+    bool CommitBatch();
+    // After a failed statement: true when the batch is gone (the engine rolled it back or
+    // will not take it), which ends the run; false for a statement refused by itself.
+    bool BatchLost();
+    void AbandonBatch(DbFailure failure);
 
     CKillDb& m_db;
     const Settings& m_settings;
@@ -58,7 +88,6 @@ private:
     const int m_nKillsPerCommit;
     int m_nNextSession = 0;
 
-    // Logs stored since the last commit, disposed of once it has succeeded.
     struct StoredLog {
         CString path;
         CString disposal;
@@ -66,7 +95,6 @@ private:
     std::vector<StoredLog> m_stored;
     int m_nStoredKills = 0;
     bool m_bTransaction = false;
-    int m_nCommittedSession = 0;  // the next session number as of the last commit
 };
 
 ImportOutcome ImportRun::Run()
@@ -78,20 +106,32 @@ ImportOutcome ImportRun::Run()
         return ImportOutcome::NoKillLogs;
     }
     m_reporter.SetPos(0);
-    m_nNextSession = m_nCommittedSession = ReadNextSession();
+    if (m_db.TryLockImport() == ImportLock::HeldElsewhere) {
+        m_reporter.ShowMessage(
+            "Another Fragora is importing kill logs into this database right now.\n\nNothing "
+            "was imported by this one; import again when the other has finished.");
+        return ImportOutcome::Ran;
+    }
     m_reporter.SetCaption("Count files");
     // Truncation to 16 bits is what the progress bar takes.
     m_reporter.SetRange(0, static_cast<short>(CountFiles(pattern)));
+    // A database that cannot take the kills says so once, before any log is touched.
+    if (BeginBatch()) ImportFiles(pattern);
+    m_db.UnlockImport();
+    return ImportOutcome::Ran;
+}
 
+void ImportRun::ImportFiles(const CString& pattern)
+{
+    CFileFind find;
     BOOL more = find.FindFile(pattern);
     while (more && !m_reporter.AbortRequested()) {
         more = find.FindNextFile();
         if (find.IsDots() || find.IsDirectory() || find.IsReadOnly() || find.IsSystem()) continue;
-        if (!ImportFile(find.GetFilePath(), find.GetFileName())) break;
+        if (!ImportFile(find.GetFilePath(), find.GetFileName())) return;
         m_reporter.StepIt();
     }
-    CommitStoredLogs();
-    return ImportOutcome::Ran;
+    CommitBatch();
 }
 
 int ImportRun::ReadNextSession()
@@ -114,29 +154,44 @@ int ImportRun::CountFiles(const CString& pattern)
 bool ImportRun::ImportFile(const CString& path, const CString& name)
 {
     m_reporter.SetCaption("Parsing file " + name);
-    const CString hash = FileContentHash(path);
-    if (const auto recorded = RecordedDisposal(name, hash)) {
-        // Stored by an earlier run that stopped before the file was disposed of.
-        Dispose(path, *recorded);
-        return true;
-    }
     CStdioFile file;
     if (!file.Open(path)) {
         m_reporter.ShowMessage("Cant read file ''" + path + "''");
         return true;
     }
+    if (file.IsBeingWritten()) {
+        // What is read now would not be all the log will hold, and the rest would be lost
+        // with the file; once the game has closed it a later run takes it whole.
+        m_reporter.ShowMessage("The file ''" + path +
+                               "'' is still being written by another program (is Soldat "
+                               "running?).\n\nIt was not imported and stays in place for the "
+                               "next import.");
+        return true;
+    }
+    if (!m_bTransaction && !BeginBatch()) return false;
 
-    // Without a transaction every statement commits by itself, as it always did.
-    if (!m_bTransaction) m_bTransaction = m_db.BeginTransaction();
+    const CString hash = ContentHash(file);
+    file.SeekToBegin();
+    // Checked inside the transaction that would store the log, so that no other run can
+    // store it in between.
+    if (const auto recorded = RecordedDisposal(name, hash)) {
+        // Stored by an earlier run that stopped before the file was disposed of.
+        file.Close();
+        Dispose(path, *recorded);
+        return true;
+    }
+
     const FileOutcome outcome = StoreLog(file, path);
-    const CString disposal = ChooseDisposal(outcome.failed, outcome.stored);
-    if (outcome.stored > 0) RecordIdentity(name, hash, disposal);
     file.Close();
+    if (outcome.lost) return false;
+    const CString disposal = ChooseDisposal(outcome.failed, outcome.stored);
+    if (outcome.stored > 0 && !RecordIdentity(name, hash, disposal)) return false;
     m_stored.push_back({path, disposal});
     m_nStoredKills += outcome.stored;
     // A failed file is set aside at once, with what was stored before the failure.
-    if (!m_bTransaction || outcome.failed || m_nStoredKills >= m_nKillsPerCommit)
-        CommitStoredLogs();
+    if (outcome.failed || m_nStoredKills >= m_nKillsPerCommit) {
+        if (!CommitBatch()) return false;
+    }
     return !outcome.sessionFailed;
 }
 
@@ -149,12 +204,18 @@ ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path
     FileOutcome outcome;
     outcome.stored = session.nStored;
     if (!parsed) {
+        if (BatchLost()) {
+            outcome.lost = true;
+            return outcome;
+        }
         m_reporter.ShowMessage("Can't insert new recordset to database (File ''" + path +
                                kCancelledTail);
         outcome.failed = true;
     } else if (session.nStored > 0) {
         if (StoreSession(session)) {
             ++m_nNextSession;
+        } else if (BatchLost()) {
+            outcome.lost = true;
         } else {
             m_reporter.ShowMessage("Can't insert kill session to database (File ''" + path +
                                    kCancelledTail);
@@ -197,30 +258,71 @@ std::optional<CString> ImportRun::RecordedDisposal(const CString& name, const CS
     return disposal;
 }
 
-void ImportRun::RecordIdentity(const CString& name, const CString& hash, const CString& disposal)
+// False when the batch is lost. A refused record (a database without the identity table)
+// keeps the kills; only the protection against a second import after a cut-short disposal
+// is missing for this file then.
+bool ImportRun::RecordIdentity(const CString& name, const CString& hash, const CString& disposal)
 {
-    // Should this fail, the kills are still kept; only the protection against a second
-    // import after a cut-short disposal is missing for this file.
-    m_db.Execute(ImportedLogInsertStatement(
-        name, hash, static_cast<long long>(CTime::GetCurrentTime().GetTime()), disposal));
+    return m_db.Execute(ImportedLogInsertStatement(
+               name, hash, static_cast<long long>(CTime::GetCurrentTime().GetTime()),
+               disposal)) ||
+           !BatchLost();
 }
 
-void ImportRun::CommitStoredLogs()
+bool ImportRun::BeginBatch()
 {
+    // The write access is claimed at once, so that a database that is read-only or held
+    // by another program is found before a log is read.
+    if (!m_db.BeginTransaction()) {
+        AbandonBatch(m_db.LastFailure());
+        return false;
+    }
+    m_bTransaction = true;
+    if (!m_db.ClaimWriteAccess()) {
+        AbandonBatch(m_db.LastFailure());
+        return false;
+    }
+    // Read inside the transaction: another program may have stored sessions since the
+    // last batch.
+    m_nNextSession = ReadNextSession();
+    return true;
+}
+
+bool ImportRun::CommitBatch()
+{
+    if (!m_bTransaction) return true;
+    if (!m_db.Commit()) {
+        AbandonBatch(m_db.LastFailure());
+        return false;
+    }
+    m_bTransaction = false;
     std::vector<StoredLog> stored;
     stored.swap(m_stored);
     m_nStoredKills = 0;
-    if (m_bTransaction) {
-        m_bTransaction = false;
-        if (!m_db.Commit()) {
-            // Nothing of these logs is stored, so their files stay for the next run.
-            m_db.Rollback();
-            m_nNextSession = m_nCommittedSession;
-            return;
-        }
-    }
-    m_nCommittedSession = m_nNextSession;
     for (const StoredLog& log : stored) Dispose(log.path, log.disposal);
+    return true;
+}
+
+bool ImportRun::BatchLost()
+{
+    const DbFailure failure = m_db.LastFailure();
+    // A statement that was never sent (a number that is not all digits) leaves no failure
+    // of the database behind; it counts as refused.
+    const bool refused = failure == DbFailure::Refused || failure == DbFailure::None;
+    if (refused && m_db.TransactionIntact()) return false;
+    AbandonBatch(failure);
+    return true;
+}
+
+// Nothing of the batch is stored, so none of its logs is set aside or recorded: they all
+// stay for the next run, and the user hears about it once.
+void ImportRun::AbandonBatch(DbFailure failure)
+{
+    if (m_bTransaction) m_db.Rollback();
+    m_bTransaction = false;
+    m_stored.clear();
+    m_nStoredKills = 0;
+    m_reporter.ShowMessage(TroubleMessage(failure));
 }
 
 void ImportRun::Dispose(const CString& path, const CString& disposal)

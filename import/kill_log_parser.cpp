@@ -4,6 +4,10 @@ namespace {
 
 constexpr int kSeparatorLength = 21;
 constexpr int kMaxStoredLength = 64;
+// No line the parser looks at needs more than a separator or a 64-character field with
+// some blanks around it; a longer line is cut here so that one huge line cannot take
+// the memory of the whole file.
+constexpr size_t kMaxLineLength = 4096;
 
 // The date and time number texts of a line whose yy-mm-dd hh:mm:ss stamp begins at
 // `first`; pieces beyond the end of a short line come out short or empty.
@@ -71,9 +75,15 @@ CString NextPending(const KillRecord& record)
 
 bool ReadLogLine(CStdioFile& file, CString& line)
 {
-    if (file.ReadString(line)) return true;
-    line.Empty();
-    return false;
+    if (!file.ReadString(line, kMaxLineLength)) {
+        line.Empty();
+        return false;
+    }
+    // A NUL byte would end a value wherever it travels as C text (the SQL text, the driver,
+    // the lists) but not in the parser's own tests; removed here, once, every step sees the
+    // same value.
+    line.Remove('\0');
+    return true;
 }
 
 bool IsSeparatorLine(const CString& line)

@@ -31,8 +31,8 @@ struct KillLogSession {
 
 using KillStoreStep = std::function<bool(const KillRecord&)>;
 
-// The next line without its line break; false (and `line` empty) at the end of the file
-// or when the read fails.
+// The next line without its line break and without NUL bytes, cut to its first 4096
+// bytes; false (and `line` empty) at the end of the file or when the read fails.
 bool ReadLogLine(CStdioFile& file, CString& line);
 
 // Exactly 21 characters starting with "--- ".

@@ -65,6 +65,9 @@ bool IsReadOnlyFile(const CString& path)
     const std::string target = ResolvePath(path);
     struct stat info;
     if (stat(target.c_str(), &info) != 0) return false;
+    // A file that nobody may read is not read-only but unreadable; whoever opens it learns so,
+    // instead of passing it over as a file that is merely protected.
+    if ((info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0) return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target.c_str(), W_OK) != 0;
 }
 

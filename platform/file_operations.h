@@ -12,7 +12,8 @@ BOOL DeleteFile(const CString& path);
 // True for any existing entry (file, folder, other).
 bool FileExists(const CString& path);
 // No write permission bit set, or not writable by this process (the read-only
-// attribute of Windows; it holds for every user, root included).
+// attribute of Windows; it holds for every user, root included). A file without any read
+// permission bit is not read-only: it cannot be read at all.
 bool IsReadOnlyFile(const CString& path);
 // The current directory as a Linux path, without a trailing separator; empty on failure.
 CString GetCurrentDirectoryPath();

@@ -1,14 +1,20 @@
 #include "import/kill_log_import.h"
 
 #include <gtest/gtest.h>
+#include <QProcess>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/limited_space.h"
+#include "support/plain_user.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "tools/game_dir_generator.h"
@@ -334,6 +340,224 @@ TEST_F(KillLogImportTest, FailedRenameIsReportedAndTheFileKept)
                                        "'' to ''" + ShownPath("KillLog-a.txt") + "_y1''."});
     EXPECT_EQ(Kills(), std::vector<std::string>{"0 A>B Bow"});
     EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-a.txt", "KillLog-a.txt_y1"}));
+}
+
+// A log without any permission is no read-only log: the run reports it as unreadable.
+TEST_F(KillLogImportTest, LogWithoutReadPermissionIsReported)
+{
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
+    fs::permissions(LogFile("KillLog-a.txt"), fs::perms::none);
+    {
+        PlainUser plain;
+        Import();
+    }
+    EXPECT_EQ(m_reporter.messages,
+              std::vector<std::string>{"Cant read file ''" + ShownPath("KillLog-a.txt") + "''"});
+    EXPECT_EQ(Kills(), std::vector<std::string>{"0 C>D Bow"});
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
+    EXPECT_EQ(Steps(), 2);
+}
+
+// A log the game still writes is kept, and the first run after the game has closed it
+// imports it whole.
+TEST_F(KillLogImportTest, LogStillBeingWrittenWaitsForTheNextRun)
+{
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
+    {
+        std::ofstream game(LogFile("KillLog-b.txt"), std::ios::app | std::ios::binary);
+        Import();
+        game << "--- 08-01-01 11:00:01\r\nD\r\nC\r\nLAW\r\n";
+    }
+    EXPECT_EQ(m_reporter.messages,
+              std::vector<std::string>{"The file ''" + ShownPath("KillLog-b.txt") +
+                                       "'' is still being written by another program (is Soldat "
+                                       "running?).\n\nIt was not imported and stays in place for "
+                                       "the next import."});
+    EXPECT_EQ(Kills(), std::vector<std::string>{"0 A>B Bow"});
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-b.txt"});
+    EXPECT_EQ(Steps(), 2);
+
+    m_reporter.messages.clear();
+    Import();
+    EXPECT_TRUE(m_reporter.messages.empty());
+    EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "1 C>D Bow", "1 D>C LAW"}));
+    EXPECT_TRUE(LogFolder().empty());
+}
+
+// What the run says when the database does not take a batch of logs.
+const char kLogsStay[] =
+    "\n\nThe kill logs whose kills were not stored stay in place for the next import.";
+const std::string kInUseMessage =
+    std::string("The database is in use by another program, and Fragora could not wait any "
+                "longer to store the kills.") +
+    kLogsStay + " Import again when the other program has finished.";
+const std::string kReadOnlyMessage =
+    std::string("The database cannot be written: the database file or its folder is read-only, "
+                "so no kill could be stored.") +
+    kLogsStay;
+const std::string kStorageMessage =
+    std::string("The database could not store the kills: the disk may be full or failing.") +
+    kLogsStay;
+
+// Another program on the database: the sqlite3 shell, holding what its statements took
+// until it is released.
+class OtherProgram {
+public:
+    OtherProgram(const std::string& database, const std::string& statements)
+    {
+        m_shell.start("sqlite3", {QString::fromStdString(database)});
+        EXPECT_TRUE(m_shell.waitForStarted());
+        m_shell.write((statements + "\nSELECT 'holding';\n").c_str());
+        while (!m_shell.readAllStandardOutput().contains("holding")) {
+            if (!m_shell.waitForReadyRead(30000)) {
+                ADD_FAILURE() << "the sqlite3 shell did not answer";
+                break;
+            }
+        }
+    }
+    ~OtherProgram() { Release(); }
+    void Release()
+    {
+        m_shell.closeWriteChannel();
+        m_shell.waitForFinished();
+    }
+
+private:
+    QProcess m_shell;
+};
+
+// The database lives on a small file system of its own (the test database's file is a link
+// to it), and the game directory holds generated logs: 20 of 300 records each.
+class ImportFaultTest : public KillLogImportTest {
+protected:
+    ImportFaultTest()
+    {
+        if (TestDatabase::Engine() != SqlEngine::SQLite) return;
+        m_db.Close();
+        fs::copy_file(m_database.file(), DatabaseFile());
+        fs::remove(m_database.file());
+        fs::create_symlink(DatabaseFile(), m_database.file());
+        GenerateLogs();
+    }
+
+    std::string DatabaseFile() const { return m_space.file("Fragora.MDB"); }
+
+    void GenerateLogs()
+    {
+        GameDirOptions options;
+        options.directory = m_game.path();
+        options.seed = 3;
+        options.sessions = 20;
+        options.recordsPerSession = 300;
+        options.demos = 0;
+        options.killsTsv = m_game.file("kills.tsv");
+        options.sessionsTsv = m_game.file("sessions.tsv");
+        m_nExpectedKills = GenerateGameDir(options).expectedKills;
+        m_logs = LogFolder();
+    }
+
+    // Every kill of the logs once, every log deleted or set aside once.
+    void ExpectEverythingStoredOnce() const
+    {
+        const std::vector<std::string> folder = LogFolder();
+        EXPECT_EQ(folder.size(), m_settings.bBackupLogFiles ? m_logs.size() : 0u);
+        for (const std::string& name : folder) EXPECT_NE(name.find(".txt_y"), std::string::npos);
+        EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), m_nExpectedKills);
+        EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM session"),
+                  static_cast<long long>(m_logs.size()));
+        EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM imported_log"),
+                  static_cast<long long>(m_logs.size()));
+    }
+
+    LimitedSpace m_space{16 << 20};
+    long long m_nExpectedKills = 0;
+    std::vector<std::string> m_logs;
+};
+
+// Each fault ends the run with one message and stores nothing of the batch it hit, setting
+// none of its logs aside; once the fault is gone, the next run stores every kill once. A
+// full disk also with small commits (the batches before it are stored and disposed of) and
+// with backups off.
+TEST_F(ImportFaultTest, DatabaseTroubleIsReportedOnceAndTheLogsStayForTheNextRun)
+{
+    SKIP_WITHOUT_DATABASE_FILE();
+    struct Case {
+        const char* name;
+        std::string message;
+        std::function<std::function<void()>()> makeFault;  // returns how to end it
+        int backup = 1;
+        int commit = kImportKillsPerCommit;
+        bool asPlainUser = false;
+    };
+    const std::string file = DatabaseFile();
+    const auto fullDisk = [&] {
+        m_space.Exhaust(32 << 10);
+        return std::function<void()>([&] { m_space.Free(); });
+    };
+    const auto otherProgram = [&](const char* statements) {
+        return [&, statements] {
+            auto other = std::make_shared<OtherProgram>(file, statements);
+            return std::function<void()>([other] { other->Release(); });
+        };
+    };
+    const auto readOnly = [](const std::string& path, fs::perms perms) {
+        return [path, perms] {
+            const fs::perms old = fs::status(path).permissions();
+            fs::permissions(path, perms);
+            return std::function<void()>([path, old] { fs::permissions(path, old); });
+        };
+    };
+    const Case cases[] = {
+        {"full disk", kStorageMessage, fullDisk},
+        {"full disk, backups off", kStorageMessage, fullDisk, 0},
+        {"full disk, small commits", kStorageMessage, fullDisk, 1, 500},
+        {"full disk, small commits, backups off", kStorageMessage, fullDisk, 0, 500},
+        {"a reader's open transaction", kInUseMessage,
+         otherProgram("BEGIN; SELECT COUNT(*) FROM kill;")},
+        {"another writer", kInUseMessage,
+         otherProgram("BEGIN IMMEDIATE; INSERT INTO session (id) VALUES (-1);")},
+        {"a read-only file", kReadOnlyMessage, readOnly(file, fs::perms::owner_read), 1,
+         kImportKillsPerCommit, true},
+        {"a read-only folder", kReadOnlyMessage,
+         readOnly(m_space.path(), fs::perms::owner_read | fs::perms::owner_exec), 1,
+         kImportKillsPerCommit, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_settings.bBackupLogFiles = c.backup;
+        m_reporter.messages.clear();
+        {
+            std::optional<PlainUser> plain;
+            if (c.asPlainUser) plain.emplace();
+            const std::function<void()> endFault = c.makeFault();
+            ASSERT_TRUE(m_database.Connect(m_db));
+            ImportKillLogFiles(m_db, m_settings, m_reporter, c.commit);
+            m_db.Close();
+            endFault();
+        }
+        EXPECT_EQ(m_reporter.messages, std::vector<std::string>{c.message});
+        if (c.commit == kImportKillsPerCommit) {
+            EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 0);
+            EXPECT_EQ(LogFolder(), m_logs);
+        }
+
+        m_reporter.messages.clear();
+        ASSERT_TRUE(m_database.Connect(m_db));
+        Import();
+        m_db.Close();
+        EXPECT_TRUE(m_reporter.messages.empty());
+        ExpectEverythingStoredOnce();
+        if (HasFailure()) return;
+
+        // The same logs again for the next case, into an empty database.
+        for (const char* table : {"kill", "session", "imported_log"})
+            m_database.Exec(CString("DELETE FROM ") + table);
+        for (const auto& entry : fs::directory_iterator(m_game.file("Logs/Kills")))
+            fs::remove(entry.path());
+        GenerateLogs();
+    }
 }
 
 }  // namespace

@@ -149,11 +149,22 @@ TEST(KillLogParser, TableOfLogs)
          {"20080101 100001|A|B|M79"},
          "20080101",
          "100001"},
-        {"NUL and high bytes are kept",
-         kHead + Record("08-01-01 10:00:00", std::string("J\xe4g\0r", 5), "B", "M79"),
-         {"20080101 100000|" + std::string("J\xe4g\0r", 5) + "|B|M79"},
+        {"NUL bytes are dropped before any test, high bytes kept",
+         kHead + Record("08-01-01 10:00:00", std::string("J\xe4g\0r", 5), "B", "M79") +
+             Record("08-01-01 10:00:01", "A", "A", std::string("Selfkill\0", 9)) +
+             Record("08-01-01 10:00:02", "A", "B", std::string(70, '\0') + "LAW") +
+             // A line of NULs alone is an empty line, which ends the file.
+             Record("08-01-01 10:00:03", "A", std::string("\0", 1), "M79") +
+             Record("08-01-01 10:00:04", "A", "B", "M79"),
+         {"20080101 100000|J\xe4gr|B|M79", "20080101 100002|A|B|LAW"},
          "20080101",
-         "100000"},
+         "100003"},
+        {"a huge line is read as its first bytes",
+         kHead + Record("08-01-01 10:00:00", std::string(3 << 20, 'k'), "B", "M79") +
+             Record("08-01-01 10:00:01", "A", "B", "LAW"),
+         {"20080101 100000|" + std::string(64, 'k') + "|B|M79", "20080101 100001|A|B|LAW"},
+         "20080101",
+         "100001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +237,7 @@ void ExpectStorable(const std::string& record)
         EXPECT_LE(text.size(), 64u) << record;
     }
     EXPECT_EQ(killer.find('\''), std::string::npos) << record;
+    EXPECT_EQ(record.find('\0'), std::string::npos) << record;
     EXPECT_NE(weapon, "Selfkill");
 }
 

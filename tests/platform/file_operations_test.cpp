@@ -46,6 +46,9 @@ TEST(FileOperations, DeleteFileKeepsReadOnlyFilesAndFolders)
 
     EXPECT_TRUE(IsReadOnlyFile(locked.c_str()));
     EXPECT_FALSE(IsReadOnlyFile(plain.c_str()));
+    const std::string unreadable = dir.write("unreadable.txt", "x");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    EXPECT_FALSE(IsReadOnlyFile(unreadable.c_str()));
     EXPECT_FALSE(DeleteFile(locked.c_str()));
     EXPECT_TRUE(FileExists(locked.c_str()));
     EXPECT_FALSE(DeleteFile(dir.file("folder").c_str()));

@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QProcess>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_wine_prefix.h"
+#include "support/plain_user.h"
 
 namespace {
 
@@ -68,4 +77,77 @@ TEST(TextFile, OpensWindowsPathsAndFailsQuietly)
         EXPECT_FALSE(file.ReadString(line));
         EXPECT_TRUE(line.IsEmpty());
     }
+}
+
+TEST(TextFile, LongLinesAreCutToTheLimitAndReadPast)
+{
+    TempDir dir;
+    const std::string big(3 << 20, 'x');
+    const std::string path =
+        dir.write("log.txt", "abcdef\r\nabc\r\nab\r\r\n" + big + "\r\nnext\n" + big);
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    std::vector<std::string> lines;
+    CString line;
+    while (file.ReadString(line, 3)) lines.push_back(line.str());
+    EXPECT_EQ(lines, (std::vector<std::string>{"abc", "abc", "ab\r", "xxx", "nex", "xxx"}));
+
+    // Raw reads see every byte, from the start again.
+    ASSERT_TRUE(file.SeekToBegin());
+    size_t total = 0;
+    char buffer[1000];
+    for (size_t count; (count = file.Read(buffer, sizeof buffer)) > 0;) total += count;
+    EXPECT_EQ(total, 2 * big.size() + 25);
+}
+
+// Another writer, in this process or another, shows; so does a file that grows where the
+// system cannot tell (a lease needs the file's owner).
+TEST(TextFile, TellsAFileThatIsBeingWritten)
+{
+    TempDir dir;
+    const std::string path = dir.write("KillLog-1.txt", "08-01-01 10:00:00\r\n");
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_FALSE(file.IsBeingWritten());
+    file.Close();
+
+    {
+        std::ofstream writer(path, std::ios::app);
+        ASSERT_TRUE(file.Open(path.c_str()));
+        EXPECT_TRUE(file.IsBeingWritten());
+        file.Close();
+    }
+    QProcess other;
+    other.start("sh", {"-c", "exec 3>>\"$1\"; echo open; read line", "sh",
+                       QString::fromStdString(path)});
+    ASSERT_TRUE(other.waitForReadyRead(30000));
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_TRUE(file.IsBeingWritten());
+    file.Close();
+    other.write("done\n");
+    other.waitForFinished();
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_FALSE(file.IsBeingWritten());
+    file.Close();
+
+    if (getuid() != 0) return;  // only root can give the file away
+    ASSERT_EQ(chown(path.c_str(), 12345, 12345), 0);
+    // Threads started from here on inherit the plain user's rights; the grower must write.
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    PlainUser plain;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_FALSE(file.IsBeingWritten());
+    file.Close();
+    std::atomic<bool> writing{true};
+    std::thread grower([&] {
+        // Opened and closed for each piece, so that only the growth can tell.
+        while (writing) {
+            std::ofstream(path, std::ios::app) << "--- 08-01-01 10:00:00\r\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_TRUE(file.IsBeingWritten());
+    writing = false;
+    grower.join();
 }

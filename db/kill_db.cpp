@@ -43,23 +43,23 @@ DbFailure ClassifyFailure(const char* state, SQLINTEGER native)
     const std::string code = state;
     if (code == "HY000") {
         switch (native & 0xff) {  // the primary code of an extended one
-        case 5:   // SQLITE_BUSY
-        case 6:   // SQLITE_LOCKED
-            return DbFailure::InUse;
-        case 3:   // SQLITE_PERM
-        case 8:   // SQLITE_READONLY
-        case 14:  // SQLITE_CANTOPEN: the journal beside the file cannot be made
-            return DbFailure::ReadOnly;
-        case 7:   // SQLITE_NOMEM
-        case 9:   // SQLITE_INTERRUPT
-        case 10:  // SQLITE_IOERR
-        case 11:  // SQLITE_CORRUPT
-        case 13:  // SQLITE_FULL
-        case 15:  // SQLITE_PROTOCOL
-        case 26:  // SQLITE_NOTADB
-            return DbFailure::Storage;
-        default:
-            return DbFailure::Refused;
+            case 5:               // SQLITE_BUSY
+            case 6:               // SQLITE_LOCKED
+                return DbFailure::InUse;
+            case 3:   // SQLITE_PERM
+            case 8:   // SQLITE_READONLY
+            case 14:  // SQLITE_CANTOPEN: the journal beside the file cannot be made
+                return DbFailure::ReadOnly;
+            case 7:   // SQLITE_NOMEM
+            case 9:   // SQLITE_INTERRUPT
+            case 10:  // SQLITE_IOERR
+            case 11:  // SQLITE_CORRUPT
+            case 13:  // SQLITE_FULL
+            case 15:  // SQLITE_PROTOCOL
+            case 26:  // SQLITE_NOTADB
+                return DbFailure::Storage;
+            default:
+                return DbFailure::Refused;
         }
     }
     if (code == "HYT00" || code == "HYT01" || code == "40001" || code == "55P03")
@@ -309,9 +309,8 @@ bool CKillDb::TransactionIntact()
     if (m_dialect.Engine() != SqlEngine::SQLite) return true;
     const DbFailure failure = m_lastFailure;
     std::string probe = "BEGIN";
-    const SQLRETURN result =
-        SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(probe.data()),
-                      static_cast<SQLINTEGER>(probe.size()));
+    const SQLRETURN result = SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(probe.data()),
+                                           static_cast<SQLINTEGER>(probe.size()));
     bool intact = false;
     if (!Succeeded(result)) {
         SQLCHAR state[6] = {};
@@ -340,13 +339,13 @@ ImportLock CKillDb::TryLockImport()
     const std::string file = DatabaseFilePath();
     if (file.empty()) return ImportLock::Taken;
     switch (TryLockFileByte(file, kImportLockByte)) {
-    case FileLockResult::Locked:
-        m_strImportLockFile = file;
-        return ImportLock::Taken;
-    case FileLockResult::HeldElsewhere:
-        return ImportLock::HeldElsewhere;
-    case FileLockResult::Unavailable:
-        break;
+        case FileLockResult::Locked:
+            m_strImportLockFile = file;
+            return ImportLock::Taken;
+        case FileLockResult::HeldElsewhere:
+            return ImportLock::HeldElsewhere;
+        case FileLockResult::Unavailable:
+            break;
     }
     return ImportLock::Taken;
 }

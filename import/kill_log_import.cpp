@@ -29,18 +29,21 @@ CString SetAsideSuffix(int session)
 CString TroubleMessage(DbFailure failure)
 {
     switch (failure) {
-    case DbFailure::InUse:
-        return CString("The database is in use by another program, and Fragora could not wait "
+        case DbFailure::InUse:
+            return CString(
+                       "The database is in use by another program, and Fragora could not wait "
                        "any longer to store the kills.") +
-               kLogsStayTail + " Import again when the other program has finished.";
-    case DbFailure::ReadOnly:
-        return CString("The database cannot be written: the database file or its folder is "
+                   kLogsStayTail + " Import again when the other program has finished.";
+        case DbFailure::ReadOnly:
+            return CString(
+                       "The database cannot be written: the database file or its folder is "
                        "read-only, so no kill could be stored.") +
-               kLogsStayTail;
-    default:
-        return CString("The database could not store the kills: the disk may be full or "
+                   kLogsStayTail;
+        default:
+            return CString(
+                       "The database could not store the kills: the disk may be full or "
                        "failing.") +
-               kLogsStayTail;
+                   kLogsStayTail;
     }
 }
 
@@ -264,8 +267,7 @@ std::optional<CString> ImportRun::RecordedDisposal(const CString& name, const CS
 bool ImportRun::RecordIdentity(const CString& name, const CString& hash, const CString& disposal)
 {
     return m_db.Execute(ImportedLogInsertStatement(
-               name, hash, static_cast<long long>(CTime::GetCurrentTime().GetTime()),
-               disposal)) ||
+               name, hash, static_cast<long long>(CTime::GetCurrentTime().GetTime()), disposal)) ||
            !BatchLost();
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 
 enum class FileLockResult {
-    Locked,       // this process holds the lock now
+    Locked,         // this process holds the lock now
     HeldElsewhere,  // another process holds it
-    Unavailable,  // the file cannot be opened for writing or does not take locks
+    Unavailable,    // the file cannot be opened for writing or does not take locks
 };
 
 // Takes the lock on `offset` of the file at the Linux path `path`, without waiting.

@@ -109,8 +109,8 @@ bool CStdioFile::ReadString(CString& line, size_t maxLength)
         const char* begin = m_buffer.get() + m_begin;
         const size_t available = m_end - m_begin;
         const void* feed = std::memchr(begin, '\n', available);
-        const size_t count = feed ? static_cast<size_t>(static_cast<const char*>(feed) - begin)
-                                  : available;
+        const size_t count =
+            feed ? static_cast<size_t>(static_cast<const char*>(feed) - begin) : available;
         if (text.size() < keep) text.append(begin, std::min(count, keep - text.size()));
         length += count;
         m_begin += count;

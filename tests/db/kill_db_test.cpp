@@ -29,11 +29,14 @@ TEST(ConnectionText, PiecesInOrderAndHostileValuesBraced)
         {"Fragora", "", "", "", "DSN=Fragora;NoCreat=1;Timeout=3000"},
         {"", "", "", "", "DSN=;NoCreat=1;Timeout=3000"},
         {"Fragora", "admin", "pw", "/p/Fragora.MDB",
-         "DSN=Fragora;UID=admin;PWD=pw;DBQ=/p/Fragora.MDB;Database=/p/Fragora.MDB;NoCreat=1;Timeout=3000"},
+         "DSN=Fragora;UID=admin;PWD=pw;DBQ=/p/Fragora.MDB;Database=/p/"
+         "Fragora.MDB;NoCreat=1;Timeout=3000"},
         {"Fragora", "", "pw", "", "DSN=Fragora;PWD=pw;NoCreat=1;Timeout=3000"},
         {"Fragora", "a;NoCreat=0", "", "", "DSN=Fragora;UID={a;NoCreat=0};NoCreat=1;Timeout=3000"},
-        {"Fragora", "", "x}};Database=/e", "", "DSN=Fragora;PWD={x}}}};Database=/e};NoCreat=1;Timeout=3000"},
-        {"Fragora", "", "", "/{d}/f", "DSN=Fragora;DBQ={/{d}}/f};Database={/{d}}/f};NoCreat=1;Timeout=3000"},
+        {"Fragora", "", "x}};Database=/e", "",
+         "DSN=Fragora;PWD={x}}}};Database=/e};NoCreat=1;Timeout=3000"},
+        {"Fragora", "", "", "/{d}/f",
+         "DSN=Fragora;DBQ={/{d}}/f};Database={/{d}}/f};NoCreat=1;Timeout=3000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KillDbConnectionText(c.dsn, c.user, c.password, c.file), c.expected);

@@ -86,6 +86,7 @@ int unlink(const char* path)
 SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
 {
     static const auto next = Next<SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT)>("SQLEndTran");
-    return Around<SQLRETURN>("SQLEndTran", [&] { return next(handleType, handle, completionType); });
+    return Around<SQLRETURN>("SQLEndTran",
+                             [&] { return next(handleType, handle, completionType); });
 }
 }

@@ -86,22 +86,26 @@ public:
             environment.insert("FRAGORA_CRASH_NTH", QString::number(point->nth));
         }
         child.setProcessEnvironment(environment);
-        child.start(IMPORT_CRASH_CHILD,
-                    {QString::fromStdString(m_database.file()),
-                     QString::fromStdString(m_game.path() + "/"), QString::number(killsPerCommit),
-                     QString::number(backup ? 1 : 0)});
+        child.start(
+            IMPORT_CRASH_CHILD,
+            {QString::fromStdString(m_database.file()), QString::fromStdString(m_game.path() + "/"),
+             QString::number(killsPerCommit), QString::number(backup ? 1 : 0)});
         EXPECT_TRUE(child.waitForStarted(kSafetyLimitMs));
         return &child;
     }
 
     // Waits for the child; true when it was killed. A run that ends by itself must end
-    // well and say nothing.
-    static bool Finish(QProcess& child)
+    // well and say nothing but the message allowed.
+    static bool Finish(QProcess& child, const QByteArray& allowedMessage = {})
     {
         EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(kSafetyLimitMs));
         const bool killed = child.exitStatus() == QProcess::CrashExit;
-        const QByteArray output = child.readAllStandardOutput();
-        EXPECT_FALSE(output.contains("message")) << output.toStdString();
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("message")) {
+                EXPECT_TRUE(!allowedMessage.isEmpty() && line.contains(allowedMessage))
+                    << line.toStdString();
+            }
+        }
         if (!killed) {
             EXPECT_EQ(child.exitCode(), 0);
         }
@@ -191,9 +195,9 @@ TEST(ImportCrashTest, KilledAtEveryMomentThatMattersLosesNothingAndStoresNothing
                 for (const char* when : whens) {
                     for (int nth : {1, 2, 9}) {
                         const CrashPoint point{call, when, nth};
-                        SCOPED_TRACE(testing::Message() << "backups " << backup << ", commit "
-                                                        << commit << ", " << when << " " << call
-                                                        << " " << nth);
+                        SCOPED_TRACE(testing::Message()
+                                     << "backups " << backup << ", commit " << commit << ", "
+                                     << when << " " << call << " " << nth);
                         Scenario scenario(16, 5 + nth);
                         killed += scenario.RunToEnd(commit, backup, &point);
                         scenario.ExpectEveryLogWholeOrUntouched();
@@ -250,6 +254,26 @@ TEST(ImportCrashTest, KilledWhileStoringLosesNothingAndStoresNothingTwice)
 
     EXPECT_FALSE(scenario.RunToEnd(kSmallCommit, false));
     scenario.ExpectEverythingStoredOnce();
+}
+
+// Two imports of one directory into one database at once: one imports, the other says so
+// and stores nothing; together they store every kill once.
+TEST(ImportCrashTest, TwoImportsAtOnceStoreEveryKillOnce)
+{
+    for (bool backup : {false, true}) {
+        SCOPED_TRACE(backup);
+        Scenario scenario(60, backup ? 23 : 29);
+        QProcess first, second;
+        scenario.Start(first, kSmallCommit, backup);
+        scenario.Start(second, kSmallCommit, backup);
+        const QByteArray another = "Another Fragora is importing";
+        EXPECT_FALSE(Scenario::Finish(first, another));
+        EXPECT_FALSE(Scenario::Finish(second, another));
+        scenario.ExpectEveryLogWholeOrUntouched();
+
+        EXPECT_FALSE(scenario.RunToEnd(kSmallCommit, backup));
+        scenario.ExpectEverythingStoredOnce();
+    }
 }
 
 }  // namespace

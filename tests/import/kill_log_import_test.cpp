@@ -390,12 +390,14 @@ TEST_F(KillLogImportTest, LogStillBeingWrittenWaitsForTheNextRun)
 const char kLogsStay[] =
     "\n\nThe kill logs whose kills were not stored stay in place for the next import.";
 const std::string kInUseMessage =
-    std::string("The database is in use by another program, and Fragora could not wait any "
-                "longer to store the kills.") +
+    std::string(
+        "The database is in use by another program, and Fragora could not wait any "
+        "longer to store the kills.") +
     kLogsStay + " Import again when the other program has finished.";
 const std::string kReadOnlyMessage =
-    std::string("The database cannot be written: the database file or its folder is read-only, "
-                "so no kill could be stored.") +
+    std::string(
+        "The database cannot be written: the database file or its folder is read-only, "
+        "so no kill could be stored.") +
     kLogsStay;
 const std::string kStorageMessage =
     std::string("The database could not store the kills: the disk may be full or failing.") +

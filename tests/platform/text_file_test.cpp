@@ -118,8 +118,8 @@ TEST(TextFile, TellsAFileThatIsBeingWritten)
         file.Close();
     }
     QProcess other;
-    other.start("sh", {"-c", "exec 3>>\"$1\"; echo open; read line", "sh",
-                       QString::fromStdString(path)});
+    other.start("sh",
+                {"-c", "exec 3>>\"$1\"; echo open; read line", "sh", QString::fromStdString(path)});
     ASSERT_TRUE(other.waitForReadyRead(30000));
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_TRUE(file.IsBeingWritten());

@@ -115,6 +115,21 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The generator's logs in the game directory; the kills and sessions they must yield
+    // beside it.
+    GameDirOptions GenerateLogs(unsigned seed, int sessions, int recordsPerSession) const
+    {
+        GameDirOptions options;
+        options.directory = m_game.path();
+        options.seed = seed;
+        options.sessions = sessions;
+        options.recordsPerSession = recordsPerSession;
+        options.demos = 0;
+        options.killsTsv = m_game.file("kills.tsv");
+        options.sessionsTsv = m_game.file("sessions.tsv");
+        GenerateGameDir(options);
+        return options;
+    }
     long long Steps() const
     {
         return std::count(m_reporter.events.begin(), m_reporter.events.end(), "step");
@@ -142,15 +157,7 @@ TEST_F(KillLogImportTest, WithoutKillLogsOnlyTheCaptionChanges)
 // session of its file, sessions count from 0 in name order, and the files are deleted.
 TEST_F(KillLogImportTest, GeneratedLogsBecomeSessionsInNameOrder)
 {
-    GameDirOptions options;
-    options.directory = m_game.path();
-    options.seed = 7;
-    options.sessions = 3;
-    options.recordsPerSession = 60;
-    options.demos = 0;
-    options.killsTsv = m_game.file("kills.tsv");
-    options.sessionsTsv = m_game.file("sessions.tsv");
-    GenerateGameDir(options);
+    const GameDirOptions options = GenerateLogs(7, 3, 60);
     const auto expectedSessions = LoadExpectedSessions(options.sessionsTsv);
 
     EXPECT_EQ(Import(), ImportOutcome::Ran);
@@ -214,25 +221,42 @@ TEST_F(KillLogImportTest, ReadOnlyLogIsSkippedButCounted)
     EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
 }
 
-// The file vanishes between the listing and the opening (root may open any file, so
-// this is how a test makes one unopenable); it is back once the message is shown.
+// A log that cannot be opened is reported and left alone: one without any permission
+// (which is no read-only log), read as a user would, and one that vanishes between the
+// listing and the opening (root may open any file); it is back once the message is shown.
 TEST_F(KillLogImportTest, UnopenableLogIsReportedAndLeftAlone)
 {
-    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
-    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
     const std::string aside = m_game.file("elsewhere");
-    m_reporter.onCaption = [&](const std::string& caption) {
-        if (caption == "Parsing file KillLog-a.txt") fs::rename(LogFile("KillLog-a.txt"), aside);
-    };
-    m_reporter.onMessage = [&] { fs::rename(aside, LogFile("KillLog-a.txt")); };
+    for (bool withoutPermission : {true, false}) {
+        SCOPED_TRACE(withoutPermission);
+        WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+        WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
+        std::optional<PlainUser> plain;
+        if (withoutPermission) {
+            fs::permissions(LogFile("KillLog-a.txt"), fs::perms::none);
+            plain.emplace();
+        } else {
+            m_reporter.onCaption = [&](const std::string& caption) {
+                if (caption == "Parsing file KillLog-a.txt")
+                    fs::rename(LogFile("KillLog-a.txt"), aside);
+            };
+            m_reporter.onMessage = [&] { fs::rename(aside, LogFile("KillLog-a.txt")); };
+        }
+        m_reporter.events.clear();
+        m_reporter.messages.clear();
+        for (const char* table : {"kill", "session", "imported_log"})
+            m_database.Exec(CString("DELETE FROM ") + table);
 
-    Import();
+        Import();
+        plain.reset();
 
-    EXPECT_EQ(m_reporter.messages,
-              std::vector<std::string>{"Cant read file ''" + ShownPath("KillLog-a.txt") + "''"});
-    EXPECT_EQ(Kills(), std::vector<std::string>{"0 C>D Bow"});
-    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
-    EXPECT_EQ(Steps(), 2);
+        EXPECT_EQ(m_reporter.messages, std::vector<std::string>{"Cant read file ''" +
+                                                                ShownPath("KillLog-a.txt") + "''"});
+        EXPECT_EQ(Kills(), std::vector<std::string>{"0 C>D Bow"});
+        EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
+        EXPECT_EQ(Steps(), 2);
+        fs::remove(LogFile("KillLog-a.txt"));
+    }
 }
 
 // The kills before the refused one stay, the file is set aside with the number its
@@ -342,23 +366,6 @@ TEST_F(KillLogImportTest, FailedRenameIsReportedAndTheFileKept)
     EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-a.txt", "KillLog-a.txt_y1"}));
 }
 
-// A log without any permission is no read-only log: the run reports it as unreadable.
-TEST_F(KillLogImportTest, LogWithoutReadPermissionIsReported)
-{
-    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
-    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
-    fs::permissions(LogFile("KillLog-a.txt"), fs::perms::none);
-    {
-        PlainUser plain;
-        Import();
-    }
-    EXPECT_EQ(m_reporter.messages,
-              std::vector<std::string>{"Cant read file ''" + ShownPath("KillLog-a.txt") + "''"});
-    EXPECT_EQ(Kills(), std::vector<std::string>{"0 C>D Bow"});
-    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
-    EXPECT_EQ(Steps(), 2);
-}
-
 // A log the game still writes is kept, and the first run after the game has closed it
 // imports it whole.
 TEST_F(KillLogImportTest, LogStillBeingWrittenWaitsForTheNextRun)
@@ -448,15 +455,8 @@ protected:
 
     void GenerateLogs()
     {
-        GameDirOptions options;
-        options.directory = m_game.path();
-        options.seed = 3;
-        options.sessions = 20;
-        options.recordsPerSession = 300;
-        options.demos = 0;
-        options.killsTsv = m_game.file("kills.tsv");
-        options.sessionsTsv = m_game.file("sessions.tsv");
-        m_nExpectedKills = GenerateGameDir(options).expectedKills;
+        m_nExpectedKills = static_cast<long long>(
+            LoadExpectedKills(KillLogImportTest::GenerateLogs(3, 20, 300).killsTsv).size());
         m_logs = LogFolder();
     }
 

@@ -231,6 +231,8 @@ TEST_F(KillLogImportTest, UnopenableLogIsReportedAndLeftAlone)
         SCOPED_TRACE(withoutPermission);
         WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
         WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
+        for (const char* table : {"kill", "session", "imported_log"})
+            m_database.Exec(CString("DELETE FROM ") + table);
         std::optional<PlainUser> plain;
         if (withoutPermission) {
             fs::permissions(LogFile("KillLog-a.txt"), fs::perms::none);
@@ -244,9 +246,6 @@ TEST_F(KillLogImportTest, UnopenableLogIsReportedAndLeftAlone)
         }
         m_reporter.events.clear();
         m_reporter.messages.clear();
-        for (const char* table : {"kill", "session", "imported_log"})
-            m_database.Exec(CString("DELETE FROM ") + table);
-
         Import();
         plain.reset();
 

@@ -8,7 +8,7 @@ build="${FRAGORA_BUILD_DIR:-$repo/build}"
 
 packages=(cmake g++ make pkg-config qt6-base-dev unixodbc unixodbc-dev odbcinst libsqliteodbc
           sqlite3 fonts-dejavu-core libgtest-dev googletest tzdata xvfb xauth
-          qt6-charts-dev libqt6opengl6-dev)
+          qt6-charts-dev libqt6opengl6-dev desktop-file-utils appstream)
 # The tests' throw-away PostgreSQL server and its ODBC driver. A machine that
 # cannot install them still builds and tests, with the PostgreSQL half skipped
 # (loudly); under CI that is an error.
@@ -53,8 +53,15 @@ case "${1:-}" in
         ;;
     run)
         install_packages
-        cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-        cmake --build "$build" -j "$(nproc)" --target fragora
+        # Only the program is built, and quietly: a second run with nothing changed
+        # starts at once. The build's output is shown only when it fails.
+        [[ -f "$build/CMakeCache.txt" ]] ||
+            cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+        [[ -x "$build/app/fragora" ]] || echo "Building Fragora (the first time takes a few minutes)..."
+        if ! cmake --build "$build" -j "$(nproc)" --target fragora > "$build/run-build.log" 2>&1; then
+            cat "$build/run-build.log" >&2
+            exit 1
+        fi
         # The program lays out its own folder and says itself when there is no display.
         exec "$build/app/fragora"
         ;;

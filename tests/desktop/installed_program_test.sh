@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The program installed with `cmake --install` into an empty prefix: every file at its
+# place, the desktop entry and the metainfo valid, and the program started from there
+# lays out its folder from the installed data alone and opens its window.
+# Usage: installed_program_test.sh <build dir> <SQLite ODBC driver>
+set -euo pipefail
+build="$1"
+driver="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" > /dev/null
+id=org.fragora.Fragora
+expected=(bin/fragora share/fragora/Readme.txt share/fragora/Fragora.ttf
+          "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+          share/man/man1/fragora.1)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
+done
+for file in "${expected[@]}"; do
+    [[ -s "$prefix/$file" ]] || fail "$file is not installed"
+done
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+[[ "$(od -An -j16 -N8 -tu1 "$prefix/share/icons/hicolor/48x48/apps/$id.png" | tr -s ' ')" == \
+    " 0 0 0 48 0 0 0 48" ]] || fail "the 48-pixel icon is not 48 pixels"
+
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+
+[[ "$("$prefix/bin/fragora" --version)" == Fragora\ * ]] || fail "--version"
+
+# A private ODBC configuration with the SQLite driver; the first start is marked done,
+# so the main window is the first window. On Qt's offscreen platform nobody can answer
+# a window, so the program ends there, saying which kind of window it reached: the main
+# window means the folder was laid out and the database opened; a message box would
+# mean a complaint.
+mkdir -p "$work/odbc" "$work/data/fragora" "$work/current"
+printf '[SQLite3]\nDriver=%s\n' "$driver" > "$work/odbc/odbcinst.ini"
+printf '[Fragora]\nDriver=SQLite3\n' > "$work/odbc/odbc.ini"
+printf '[FRAGORA]\r\nFIRST_START=0\r\n' > "$work/data/fragora/Fragora.INI"
+(cd "$work/current" && ulimit -c 0 &&
+    env -u FRAGORA_PROGRAM_DIR -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+        XDG_DATA_HOME="$work/data" ODBCSYSINI="$work/odbc" ODBCINI="$work/odbc/odbc.ini" \
+        timeout 60 "$prefix/bin/fragora" 2> "$work/stderr") || true
+grep -q "A modal dialog was shown" "$work/stderr" ||
+    fail "the installed program did not reach its main window: $(cat "$work/stderr")"
+cmp -s "$prefix/share/fragora/Readme.txt" "$work/data/fragora/Readme.txt" || fail "Readme.txt"
+cmp -s "$prefix/share/fragora/Fragora.ttf" "$work/data/fragora/Fragora.ttf" || fail "Fragora.ttf"
+[[ -s "$work/data/fragora/Fragora.MDB" ]] || fail "no database"
+[[ -z "$(ls -A "$work/current")" ]] || fail "files in the current directory: $(ls -A "$work/current")"
+echo "installed program: all checks passed"

@@ -104,7 +104,9 @@ void CFragoraDlg::RunFirstStartCheck()
         m_settings.strSoldatDir = kFallbackSoldatDir;
     }
     LaunchedProcess tool;
-    if (RegisterDataSource(&tool) > 32) {
+    if (!DataSourceMayLeadHere()) {
+        // The user keeps the data source where it leads.
+    } else if (RegisterDataSource(&tool) > 32) {
         tool.WaitForExit(kDataSourceWaitMs);
     } else {
         AfxMessageBox(kDataSourceFailed);

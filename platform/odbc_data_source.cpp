@@ -1,12 +1,15 @@
 #include "platform/odbc_data_source.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/process_launch.h"
+#include "platform/profile_file.h"
+#include "platform/user_folders.h"
 #include "platform/windows_path.h"
 
 namespace {
@@ -130,4 +133,23 @@ intptr_t ConfigureDataSource(const CString& parameters, const CString& directory
     const std::string log =
         request->logFile.empty() ? std::string() : folder + "/" + request->logFile;
     return LaunchProgram({"odbcinst", "-i", "-s", "-h", "-f", templatePath}, folder, log, process);
+}
+
+std::optional<DataSourceEntry> ReadUserDataSource(const CString& name)
+{
+    // NOTE: read as a profile file rather than through unixODBC's configuration
+    // library, which keeps what it read for a while and would miss a change made
+    // in the meantime.
+    const char* chosen = std::getenv("ODBCINI");
+    const std::string file =
+        chosen && *chosen ? std::string(chosen) : HomeFolder().str() + "/.odbc.ini";
+    const auto read = [&](const char* key) {
+        char value[1024] = "";
+        GetPrivateProfileString(name, key, "", value, sizeof value, file.c_str());
+        return std::string(value);
+    };
+    // A data source without a driver leads nowhere; it counts as none.
+    DataSourceEntry entry{read("Driver"), read("Database")};
+    if (entry.driver.empty()) return std::nullopt;
+    return entry;
 }

@@ -3,9 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/shell_execute.h"
 #include "platform/text_string.h"
+
+// What a user data source leads to: its driver and its Database attribute.
+struct DataSourceEntry {
+    std::string driver;
+    std::string database;
+};
+// The user data source `name` as the driver manager reads it (~/.odbc.ini, or the file
+// that ODBCINI names); nothing when there is none.
+std::optional<DataSourceEntry> ReadUserDataSource(const CString& name);
 
 // Takes the configuration tool's parameter text, e.g.
 //   /a {CONFIGSYSDSN "Microsoft Access Driver (*.mdb)" "dsn=Fragora"} /Ld Fragora.log

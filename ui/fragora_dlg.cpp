@@ -1,7 +1,10 @@
 #include "ui/fragora_dlg.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <system_error>
 #include <utility>
 
 #include "app/fragora_app.h"
@@ -151,7 +154,7 @@ BOOL CFragoraDlg::OnInitDialog()
                           "or cannot be opened.\n\nPlease read the troubleshooting section in "
                           "the Readme-file.",
                       MB_OK);
-        RegisterDataSource();
+        if (DataSourceMayLeadHere()) RegisterDataSource();
         OnCancel();
         return TRUE;
     }
@@ -225,6 +228,27 @@ CString CFragoraDlg::DatabasePath() const
     // The driver opens the file by its Linux path; the program directory may be
     // written Windows-style like every directory of the program.
     return ResolvePath(g_strProgramDir + "Fragora.MDB").c_str();
+}
+
+bool CFragoraDlg::DataSourceMayLeadHere()
+{
+    const std::optional<DataSourceEntry> source = ReadUserDataSource("Fragora");
+    if (!source) return true;
+    const CString here = DatabasePath();
+    const std::filesystem::path there = source->database;
+    std::error_code error;
+    if (std::filesystem::equivalent(there, here.str(), error)) return true;
+    // A source left pointing at a file that is gone has nothing to lose; one that leads
+    // to another database, or through another driver, is the user's to change.
+    const bool sqlite = EqualNoCase(source->driver, "SQLite3");
+    if (sqlite && !std::filesystem::exists(there, error)) return true;
+    CString target = "''" + CString(source->database.c_str()) + "''";
+    if (!sqlite) target += " through the driver ''" + CString(source->driver.c_str()) + "''";
+    return AfxMessageBox("The ODBC data source ''Fragora'' leads to the database " + target +
+                             ", not to the database of this program's folder, ''" + here +
+                             "''.\n\nFragora itself always uses the database of its folder. "
+                             "Do you want the data source to lead there too?",
+                         MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 intptr_t CFragoraDlg::RegisterDataSource(LaunchedProcess* tool)

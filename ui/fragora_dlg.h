@@ -87,6 +87,10 @@ public:
     // Starts the data source registration tool; above 32 when it started.
     // `tool` (optional) lets the caller wait for the tool's end.
     intptr_t RegisterDataSource(LaunchedProcess* tool = nullptr);
+    // True when the user data source "Fragora" may be pointed at this folder's
+    // database: it is missing, already leads here or to a file that is gone, or
+    // the user agrees to re-point it.
+    bool DataSourceMayLeadHere();
 
     void LoadSettings();
     // FALSE when the settings file could not be written; it then holds what it held.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/window/test_seams.h"
 #include "support/recording_program.h"
 #include "support/temp_dir.h"
+#include "support/test_database.h"
 #include "ui/fragora_dlg.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +38,12 @@ std::string RegString(const std::string& value)
 // records its arguments.
 class FirstStartTest : public testing::Test {
 protected:
-    void SetUp() override { g_strProgramDir = CString(m_program.path()) + "\\"; }
+    void SetUp() override
+    {
+        // The data source is read from a private configuration, never the user's.
+        TestDatabase::OdbcConfigFolder();
+        g_strProgramDir = CString(m_program.path()) + "\\";
+    }
 
     void SetRegistryValue(const std::string& value)
     {
@@ -162,6 +169,57 @@ TEST_F(FirstStartTest, WithoutTheGameTheDataSourceIsStillRegisteredAndTheSetting
     EXPECT_EQ(SavedSetting("SOLDAT_DIR"), "C:\\Soldat\\");
     EXPECT_EQ(SavedSetting("DEFAULT_NICK"), "Anna");
     EXPECT_EQ(SavedSetting("FIRST_START"), "0");
+}
+
+// A data source that leads to another database is the user's: it is re-pointed only
+// when the user agrees. One whose file is gone, or that already leads here, is not
+// worth a question.
+TEST(FirstStartDataSource, LeadingElsewhereItIsRePointedOnlyWhenTheUserAgrees)
+{
+    const std::string odbcIni = TestDatabase::OdbcConfigFolder() + "/odbc.ini";
+    const std::string originalIni = TempDir::read(odbcIni);
+    const FakeWinePrefix noGame;
+    const TestDatabase other;
+    const std::string here = "<here>";
+    const struct {
+        const char* name;
+        std::string driver;
+        std::string database;
+        std::optional<int> answer;  // nothing: no question expected
+        bool registered;
+    } cases[] = {
+        {"another database, agreed", "SQLite3", other.file(), IDYES, true},
+        {"another database, refused", "SQLite3", other.file(), IDNO, false},
+        {"a server, refused", "PostgreSQL", "fragora", IDNO, false},
+        {"a file that is gone", "SQLite3", "/nowhere/Fragora.MDB", std::nullopt, true},
+        {"this folder's database", "SQLite3", here, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestDatabase program;
+        g_strProgramDir = CString(program.folder().path().c_str()) + "/";
+        const std::string database = c.database == here ? program.file() : c.database;
+        std::ofstream(odbcIni) << "[Fragora]\nDriver=" << c.driver << "\nDatabase=" << database
+                               << "\n";
+        const RecordingProgram odbcinst("odbcinst");
+        SetNextMessageBoxAnswer(IDOK);
+        if (c.answer) SetNextMessageBoxAnswer(*c.answer);
+
+        CFragoraDlg dlg;
+        dlg.LoadSettings();
+
+        const std::vector<ShownMessageBox> shown = TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), c.answer ? 2u : 1u);
+        if (c.answer) {
+            EXPECT_NE(shown[1].text.Find(database.c_str()), -1) << shown[1].text;
+            EXPECT_NE(shown[1].text.Find(program.file().c_str()), -1) << shown[1].text;
+            EXPECT_EQ(shown[1].text.Find("PostgreSQL") != -1, c.driver == "PostgreSQL");
+            EXPECT_EQ(shown[1].buttons, static_cast<UINT>(MB_YESNO));
+        }
+        if (c.registered) EXPECT_TRUE(ProcessEventsUntil([&] { return odbcinst.hasRun(); }));
+        if (!c.registered) EXPECT_FALSE(odbcinst.hasRun());
+    }
+    std::ofstream(odbcIni) << originalIni;
 }
 
 TEST_F(FirstStartTest, AToolThatCannotStartIsReportedAndTheSettingsAreSavedAnyway)

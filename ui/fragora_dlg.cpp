@@ -244,11 +244,11 @@ bool CFragoraDlg::DataSourceMayLeadHere()
     if (sqlite && !std::filesystem::exists(there, error)) return true;
     CString target = "''" + CString(source->database.c_str()) + "''";
     if (!sqlite) target += " through the driver ''" + CString(source->driver.c_str()) + "''";
-    return AfxMessageBox("The ODBC data source ''Fragora'' leads to the database " + target +
-                             ", not to the database of this program's folder, ''" + here +
-                             "''.\n\nFragora itself always uses the database of its folder. "
-                             "Do you want the data source to lead there too?",
-                         MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return AfxMessageBox(
+               "The ODBC data source ''Fragora'' leads to the database " + target +
+                   ", not to the database of this program's folder, ''" + here +
+                   "''.\n\nDo you want the data source to lead to this folder's database?",
+               MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 intptr_t CFragoraDlg::RegisterDataSource(LaunchedProcess* tool)

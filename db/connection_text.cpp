@@ -25,3 +25,8 @@ CString KillDbConnectionText(const CString& dataSource, const CString& user,
     text += ";Timeout=3000";
     return text;
 }
+
+CString SqliteFileConnectionText(const CString& file)
+{
+    return "Driver=SQLite3;Database=" + ConnectionTextValue(file) + ";NoCreat=1";
+}

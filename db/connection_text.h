@@ -14,3 +14,6 @@ CString ConnectionTextValue(const CString& value);
 // ";Timeout=3000", the longest wait in milliseconds for a database another program locks.
 CString KillDbConnectionText(const CString& dataSource, const CString& user,
                              const CString& password, const CString& file);
+
+// The SQLite driver by its name with a database file, which it must not create.
+CString SqliteFileConnectionText(const CString& file);

@@ -130,6 +130,13 @@ bool CKillDb::Connect(const CString& dataSource, const CString& user, const CStr
     return OpenConnection(KillDbConnectionText(dataSource, user, password, file));
 }
 
+bool CKillDb::ConnectFile(const CString& file)
+{
+    Close();
+    if (!DriverCanTakeValue(file)) return Judge(SQL_ERROR);
+    return OpenConnection(SqliteFileConnectionText(file));
+}
+
 bool CKillDb::OpenConnection(const CString& connectionText)
 {
     Close();

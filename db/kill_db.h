@@ -35,6 +35,9 @@ public:
     // database and the file is not used. Values holding ';' are refused (see .cpp).
     bool Connect(const CString& dataSource, const CString& user, const CString& password,
                  const CString& file);
+    // Opens an SQLite database file through the SQLite driver itself, without a data
+    // source; a missing file fails instead of being created.
+    bool ConnectFile(const CString& file);
     // Opens a connection from a complete connection text (the database maker
     // uses it to reach the driver directly).
     bool OpenConnection(const CString& connectionText);

@@ -1,5 +1,7 @@
 #include "stats/nick_lists.h"
 
+#include <functional>
+
 #include "db/kill_statements.h"
 #include "stats/filter_clauses.h"
 
@@ -15,6 +17,30 @@ std::vector<CString> ReadNicks(CKillDb& db, const CString& sql)
     return nicks;
 }
 
+bool IsAscii(const CString& text)
+{
+    for (char ch : text.str()) {
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    }
+    return true;
+}
+
+// An equal entry is looked up by the text itself, which the nickname indexes answer
+// at once. The database folds only A-Z, so a text with other letters, or one that
+// is no entry, is matched against the whole list as the nickname boxes do.
+CString ResolveNickIn(CKillDb& db, const CString& typed, NicknameColumn column,
+                      const std::function<CString(const CString&)>& listStatement)
+{
+    if (!typed.IsEmpty() && IsAscii(typed)) {
+        const std::vector<CString> equal =
+            ReadNicks(db, listStatement(NicknameClause(column, typed)));
+        if (!equal.empty()) return equal.front();
+    }
+    const std::vector<CString> entries = ReadNicks(db, listStatement(CString()));
+    const int entry = ResolveNick(entries, typed);
+    return entry >= 0 ? entries[entry] : typed;
+}
+
 }  // namespace
 
 std::vector<CString> ReadWinnerNicks(CKillDb& db, const StatisticsFilter& filter)
@@ -27,6 +53,24 @@ std::vector<CString> ReadLoserNicks(CKillDb& db, const StatisticsFilter& filter)
     const CString winnerClause =
         filter.byWinner ? NicknameClause(NicknameColumn::Winner, filter.winner) : CString();
     return ReadNicks(db, LoserListStatement(TimeRangeClause(filter), winnerClause));
+}
+
+CString ResolveWinnerNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed)
+{
+    const CString time = TimeRangeClause(filter);
+    return ResolveNickIn(db, typed, NicknameColumn::Winner, [&](const CString& nickClause) {
+        return WinnerListStatement(time + nickClause);
+    });
+}
+
+CString ResolveLoserNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed)
+{
+    const CString time = TimeRangeClause(filter);
+    const CString winnerClause =
+        filter.byWinner ? NicknameClause(NicknameColumn::Winner, filter.winner) : CString();
+    return ResolveNickIn(db, typed, NicknameColumn::Loser, [&](const CString& nickClause) {
+        return LoserListStatement(time, winnerClause + nickClause);
+    });
 }
 
 NickLists RefreshNickLists(CKillDb& db, const StatisticsFilter& filter,

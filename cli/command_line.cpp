@@ -1,0 +1,223 @@
+#include "cli/command_line.h"
+
+#include <cctype>
+#include <map>
+#include <vector>
+
+#include "cli/latin1_text.h"
+
+const char* const kUsageText =
+    "Usage: fragora-stats COMMAND [OPTIONS]\n"
+    "\n"
+    "Kill statistics of the Fragora database, and the import of kill logs.\n"
+    "\n"
+    "Commands:\n"
+    "  weapons [--winner NICK] [--loser NICK] [--from TIME] [--to TIME]\n"
+    "      kills, deaths, suicides and skill of the winner side with every weapon,\n"
+    "      and the total row last\n"
+    "  enemies --winner NICK [--from TIME] [--to TIME]\n"
+    "      the players who killed NICK most often and whom NICK killed too,\n"
+    "      strongest first (numbers seen from the enemy)\n"
+    "  nicks [--victims-of NICK] [--from TIME] [--to TIME]\n"
+    "      every nickname that killed somebody else, or the victims of NICK\n"
+    "  import GAME_DIR [--backup|--no-backup] [--join-multiple|--no-join-multiple]\n"
+    "         [--default-nick NICK]\n"
+    "      stores every kill log of the game folder, then deletes it or keeps it\n"
+    "      as a backup (the defaults come from the settings file)\n"
+    "\n"
+    "Options:\n"
+    "  --dsn NAME          the ODBC data source (default: Fragora, with the program\n"
+    "                      folder's database and DB_USER/DB_PASSWORD of Fragora.INI)\n"
+    "  --database FILE     an SQLite database file instead of a data source\n"
+    "  --format FORMAT     table (default), csv or json\n"
+    "  --help, --version\n"
+    "\n"
+    "TIME is \"YYYY-MM-DD HH:MM\" or \"YYYY-MM-DD\"; both ends of the range are included.\n"
+    "A nickname is matched as in the window: an equal one ignoring letter case, else\n"
+    "the first (alphabetically) that begins with it, else as written.\n";
+
+namespace {
+
+const std::map<std::string, StatsCommand> kCommands = {
+    {"weapons", StatsCommand::Weapons},
+    {"enemies", StatsCommand::Enemies},
+    {"nicks", StatsCommand::Nicks},
+    {"import", StatsCommand::Import},
+};
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+// Which subcommands take an option; the global ones are taken by all.
+struct OptionRule {
+    const char* name;
+    bool takesValue;
+    std::vector<StatsCommand> commands;  // empty: every command
+};
+
+const std::vector<OptionRule> kOptionRules = {
+    {"--dsn", true, {}},
+    {"--database", true, {}},
+    {"--format", true, {}},
+    {"--winner", true, {StatsCommand::Weapons, StatsCommand::Enemies}},
+    {"--loser", true, {StatsCommand::Weapons}},
+    {"--victims-of", true, {StatsCommand::Nicks}},
+    {"--from", true, {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Nicks}},
+    {"--to", true, {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Nicks}},
+    {"--backup", false, {StatsCommand::Import}},
+    {"--no-backup", false, {StatsCommand::Import}},
+    {"--join-multiple", false, {StatsCommand::Import}},
+    {"--no-join-multiple", false, {StatsCommand::Import}},
+    {"--default-nick", true, {StatsCommand::Import}},
+};
+
+const OptionRule* FindRule(const std::string& name)
+{
+    for (const OptionRule& rule : kOptionRules) {
+        if (name == rule.name) return &rule;
+    }
+    return nullptr;
+}
+
+bool Allowed(const OptionRule& rule, StatsCommand command)
+{
+    if (rule.commands.empty()) return true;
+    for (StatsCommand allowed : rule.commands) {
+        if (allowed == command) return true;
+    }
+    return false;
+}
+
+ParsedCommandLine Failure(const std::string& error)
+{
+    return {std::nullopt, error};
+}
+
+// Stores one option's value; an error text when the value is not fit.
+std::string Apply(CommandLine& line, const std::string& name, const std::string& value)
+{
+    if (name == "--dsn") line.dataSource = value;
+    if (name == "--database") line.databaseFile = value;
+    if (name == "--format") {
+        static const std::map<std::string, OutputFormat> formats = {{"table", OutputFormat::Table},
+                                                                    {"csv", OutputFormat::Csv},
+                                                                    {"json", OutputFormat::Json}};
+        const auto format = formats.find(value);
+        if (format == formats.end()) return "unknown format '" + value + "' (table, csv or json)";
+        line.format = format->second;
+    }
+    if (name == "--winner") line.winner = Utf8ToLatin1(value);
+    if (name == "--loser") line.loser = Utf8ToLatin1(value);
+    if (name == "--victims-of") line.victimsOf = Utf8ToLatin1(value);
+    if (name == "--default-nick") line.defaultNick = Utf8ToLatin1(value);
+    if (name == "--from" || name == "--to") {
+        const bool to = name == "--to";
+        auto key = MomentKeyFromText(value, to);
+        if (!key) return "option " + name + ": '" + value + "' is no time \"YYYY-MM-DD HH:MM\"";
+        (to ? line.toKey : line.fromKey) = key;
+    }
+    if (name == "--backup" || name == "--no-backup") line.backup = name == "--backup";
+    if (name == "--join-multiple" || name == "--no-join-multiple")
+        line.joinMultiple = name == "--join-multiple";
+    return {};
+}
+
+}  // namespace
+
+std::optional<CString> MomentKeyFromText(const std::string& text, bool endOfDay)
+{
+    // d stands for a digit; every other character of the pattern for itself.
+    const std::string pattern = text.size() <= 10 ? "dddd-dd-dd" : "dddd-dd-dd dd:dd";
+    if (text.size() != pattern.size()) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) return std::nullopt;
+    }
+    const auto number = [&](size_t at, size_t length) {
+        return std::stoi(text.substr(at, length));
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    int hour = 0, minute = 0;
+    if (text.size() > 10) {
+        hour = number(11, 2);
+        minute = number(14, 2);
+    } else if (endOfDay) {
+        hour = 23;
+        minute = 59;
+    }
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+        hour > 23 || minute > 59)
+        return std::nullopt;
+    return FormatString("%04d%02d%02d%02d%02d00", year, month, day, hour, minute);
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine line;
+    std::optional<StatsCommand> command;
+    std::vector<std::string> operands;
+    std::vector<std::pair<const OptionRule*, std::string>> options;
+    bool onlyOperands = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (onlyOperands || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            if (!command && kCommands.count(arg)) {
+                command = kCommands.at(arg);
+            } else {
+                operands.push_back(arg);
+            }
+            continue;
+        }
+        if (arg == "--") {
+            onlyOperands = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "--version") {
+            line.command = arg == "--help" ? StatsCommand::Help : StatsCommand::Version;
+            return {line, {}};
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionRule* rule = FindRule(name);
+        if (!rule) return Failure("unknown option " + name);
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!rule->takesValue) return Failure("option " + name + " takes no value");
+            value = arg.substr(equals + 1);
+        } else if (rule->takesValue) {
+            if (i + 1 >= argc) return Failure("option " + name + " needs a value");
+            value = argv[++i];
+        }
+        options.emplace_back(rule, value);
+    }
+    if (!command) {
+        if (!operands.empty()) return Failure("unknown command '" + operands.front() + "'");
+        return Failure("no command given");
+    }
+    line.command = *command;
+    for (const auto& [rule, value] : options) {
+        if (!Allowed(*rule, line.command))
+            return Failure(std::string("option ") + rule->name + " does not go with this command");
+        const std::string error = Apply(line, rule->name, value);
+        if (!error.empty()) return Failure(error);
+    }
+    if (line.dataSource && line.databaseFile)
+        return Failure("--dsn and --database cannot be given together");
+    if (line.command == StatsCommand::Import) {
+        if (operands.size() != 1) return Failure("import takes one game folder");
+        line.gameDir = operands.front();
+    } else if (!operands.empty()) {
+        return Failure("unexpected argument '" + operands.front() + "'");
+    }
+    if (line.command == StatsCommand::Enemies && !line.winner)
+        return Failure("enemies needs --winner NICK");
+    return {line, {}};
+}

@@ -1,0 +1,43 @@
+// The command line of fragora-stats: a subcommand, its options and the options that
+// choose the database and the output format, in any order.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/result_table.h"
+#include "platform/text_string.h"
+
+enum class StatsCommand { Weapons, Enemies, Nicks, Import, Help, Version };
+
+struct CommandLine {
+    StatsCommand command = StatsCommand::Help;
+    OutputFormat format = OutputFormat::Table;
+    std::optional<std::string> dataSource;  // --dsn
+    std::optional<std::string> databaseFile;
+    // Nicknames as the database holds them (Latin-1).
+    std::optional<CString> winner;
+    std::optional<CString> loser;
+    std::optional<CString> victimsOf;
+    // Bounds of the time range as 14-digit keys; a missing bound is open.
+    std::optional<CString> fromKey;
+    std::optional<CString> toKey;
+    // import
+    std::string gameDir;
+    std::optional<bool> backup;
+    std::optional<bool> joinMultiple;
+    std::optional<CString> defaultNick;
+};
+
+struct ParsedCommandLine {
+    std::optional<CommandLine> commandLine;
+    std::string error;  // set when commandLine is not
+};
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// "YYYY-MM-DD HH:MM", or "YYYY-MM-DD" alone (the day's first minute for a start, its
+// last for an end), as a range key; nothing when it is no such moment.
+std::optional<CString> MomentKeyFromText(const std::string& text, bool endOfDay);
+
+extern const char* const kUsageText;

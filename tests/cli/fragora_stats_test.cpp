@@ -1,0 +1,339 @@
+// fragora-stats run as a process on fixture databases: its output read back by a CSV
+// reader and a JSON parser, compared with what the main window shows for the same
+// filter, and its exit status and standard error on wrong input.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <filesystem>
+
+#include "tests/stats/statistics_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with a program folder of its own (no settings of the user's).
+ProcessRun RunStats(const QStringList& arguments, const std::string& programDir)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FRAGORA_PROGRAM_DIR", QString::fromStdString(programDir));
+    process.setProcessEnvironment(environment);
+    process.start(FRAGORA_STATS_PROGRAM, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+// RFC 4180: fields separated by commas, records by CRLF, quoted fields with "" for a quote.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (quoted) {
+            if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (ch == '"') {
+                quoted = false;
+            } else {
+                field += ch;
+            }
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            record.push_back(field);
+            field.clear();
+        } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            record.push_back(field);
+            records.push_back(record);
+            record.clear();
+            field.clear();
+            ++i;
+        } else if (ch == '\r' || ch == '\n') {
+            ADD_FAILURE() << "a line break outside quotes that ends no record";
+        } else {
+            field += ch;
+        }
+    }
+    EXPECT_TRUE(field.empty() && record.empty() && !quoted) << "the last record is not ended";
+    return records;
+}
+
+std::vector<std::vector<std::string>> ListRows(const CListCtrl& list, int columns)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < columns; ++column) cells.push_back(Cell(list, row, column));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+QStringList FilterArguments(const Filter& filter)
+{
+    QStringList arguments;
+    if (filter.winner) arguments << "--winner" << QString::fromStdString(*filter.winner);
+    if (filter.loser) arguments << "--loser" << QString::fromStdString(*filter.loser);
+    // The window's range below, to the minute.
+    if (filter.range)
+        arguments << "--from"
+                  << "2024-02-10 13:27"
+                  << "--to"
+                  << "2024-03-05 23:59";
+    return arguments;
+}
+
+TEST(FragoraStats, WeaponsAndEnemiesAreTheWindowsNumbersInTheWindowsOrder)
+{
+    const std::vector<TestKill> kills = FilterCaseKills();
+    MainWindowFixture window;
+    window.database().InsertKills(kills);
+    const QString file = QString::fromStdString(window.database().file());
+    const TempDir programDir;
+    window.Run([&](CFragoraDlg& dlg) {
+        dlg.m_timeFrom = CTime(2024, 2, 10, 13, 27, 41);
+        dlg.m_timeTo = CTime(2024, 3, 5, 23, 59, 59);
+        for (const auto& [name, filter] : FilterCases(kills)) {
+            SCOPED_TRACE(name);
+            dlg.m_bFilterWinner = filter.winner.has_value();
+            dlg.m_bFilterLoser = filter.loser.has_value();
+            dlg.m_bFilterTime = filter.range.has_value();
+            if (filter.winner) dlg.m_cbWinner.SetWindowText(filter.winner->c_str());
+            if (filter.loser) dlg.m_cbLoser.SetWindowText(filter.loser->c_str());
+            RunChain(dlg, StatisticsThreadProc);
+
+            const ProcessRun run =
+                RunStats(QStringList{"--database", file, "--format", "csv", "weapons"} +
+                             FilterArguments(filter),
+                         programDir.path());
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            std::vector<std::vector<std::string>> expected = {
+                {"weapon", "kills", "deaths", "suicides", "skill"}};
+            for (auto& row : ListRows(dlg.m_listWeapons, 5)) expected.push_back(row);
+            expected.push_back(ListRows(dlg.m_listTotal, 5).front());
+            EXPECT_EQ(ReadCsv(run.out), expected);
+        }
+
+        // Top enemies of a winner typed in other letter case.
+        ChooseMode(dlg, IDC_MODE_ENEMIES);
+        dlg.m_bFilterTime = FALSE;
+        dlg.m_cbWinner.SetWindowText("major");
+        RunChain(dlg, StatisticsThreadProc);
+        ASSERT_GT(dlg.m_listEnemies.GetItemCount(), 3);
+        const ProcessRun run =
+            RunStats({"--database", file, "enemies", "--winner", "major", "--format", "csv"},
+                     programDir.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::vector<std::string>> expected = {{"enemy", "kills", "deaths", "skill"}};
+        for (auto& row : ListRows(dlg.m_listEnemies, 4)) expected.push_back(row);
+        EXPECT_EQ(ReadCsv(run.out), expected);
+    });
+}
+
+class FragoraStatsOnFixture : public testing::Test {
+protected:
+    FragoraStatsOnFixture()
+    {
+        m_database.InsertKills({
+            {20240301, 100000, "Jos\xE9", "Bob \"The, Builder\"", "Rock'n'Roll"},
+            {20240301, 100001, "Jos\xE9", "Bob \"The, Builder\"", "Rock'n'Roll"},
+            {20240301, 100002, "Bob \"The, Builder\"", "Jos\xE9", "Rock'n'Roll"},
+            {20240301, 100003, "Jos\xE9", "Ann", "Gun"},
+            {20240302, 100000, "Ann", "Ann", "Gun"},
+        });
+    }
+
+    ProcessRun Stats(QStringList arguments) const
+    {
+        return RunStats(
+            QStringList{"--database", QString::fromStdString(m_database.file())} + arguments,
+            m_programDir.path());
+    }
+
+    TestDatabase m_database;
+    TempDir m_programDir;
+};
+
+TEST_F(FragoraStatsOnFixture, JsonIsAnArrayOfObjectsWithNumbersAsNumbers)
+{
+    // Latin-1 nicknames come out as UTF-8, and a UTF-8 argument finds them.
+    const ProcessRun run = Stats({"weapons", "--winner", "Jos\u00e9", "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    ASSERT_TRUE(document.isArray());
+    const QJsonArray rows = document.array();
+    ASSERT_EQ(rows.size(), 3);                                  // two weapons and the total
+    EXPECT_EQ(rows[0].toObject()["weapon"].toString(), "Gun");  // 100.0 stands first
+    const QJsonObject rock = rows[1].toObject();
+    EXPECT_EQ(rock["weapon"].toString(), "Rock'n'Roll");
+    EXPECT_TRUE(rock["kills"].isDouble());
+    EXPECT_EQ(rock["kills"].toDouble(), 2);
+    EXPECT_EQ(rock["deaths"].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(rock["skill"].toDouble(), 66.7);
+    EXPECT_EQ(rows[2].toObject()["weapon"].toString(), "Total");
+    EXPECT_EQ(rows[2].toObject()["kills"].toDouble(), 3);
+
+    // Without a nickname filter the deaths and the skill are null.
+    const ProcessRun all = Stats({"weapons", "--format", "json"});
+    const QJsonObject gun =
+        QJsonDocument::fromJson(QByteArray::fromStdString(all.out)).array()[0].toObject();
+    EXPECT_EQ(gun["weapon"].toString(), "Gun");
+    EXPECT_EQ(gun["suicides"].toDouble(), 1);
+    EXPECT_TRUE(gun["deaths"].isNull());
+    EXPECT_TRUE(gun["skill"].isNull());
+
+    const ProcessRun nicks = Stats({"nicks", "--format", "json"});
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(nicks.out)).array(),
+              (QJsonArray{QJsonObject{{"nick", "Bob \"The, Builder\""}},
+                          QJsonObject{{"nick", "Jos\u00e9"}}}));
+}
+
+TEST_F(FragoraStatsOnFixture, CsvAndTableKeepNicknamesWhole)
+{
+    const ProcessRun csv = Stats({"--format", "csv", "nicks", "--victims-of", "Jos\u00e9"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(ReadCsv(csv.out),
+              (std::vector<std::vector<std::string>>{{"nick"}, {"Ann"}, {"Bob \"The, Builder\""}}));
+
+    const ProcessRun table = Stats({"enemies", "--winner", "jos\u00e9"});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "enemy               kills  deaths  skill\n"
+              "Bob \"The, Builder\"      1       2  33.33\n");
+}
+
+TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
+{
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        std::string err;  // a part of standard error; empty: nothing on it
+        std::string out;  // a part of standard output
+    } cases[] = {
+        {{"weapons", "--bogus"}, 2, "unknown option --bogus", ""},
+        {{"weapons", "--from", "2024-02-30"}, 2, "is no time", ""},
+        {{"enemies"}, 2, "enemies needs --winner", ""},
+        {{"--format", "xml", "nicks"}, 2, "unknown format 'xml'", ""},
+        {{"import"}, 2, "import takes one game folder", ""},
+        // Nobody by that name: an empty result, not an error.
+        {{"enemies", "--winner", "Nobody", "--format", "csv"},
+         0,
+         "",
+         "enemy,kills,deaths,skill\r\n"},
+        {{"weapons", "--winner", "Nobody", "--format", "csv"}, 0, "", "Total,0,0,0,0.0\r\n"},
+        {{"--help"}, 0, "", "Usage: fragora-stats"},
+        {{"--version"}, 0, "", "fragora-stats 1.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ProcessRun run = Stats(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        }
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    }
+
+    const ProcessRun missing =
+        RunStats({"--database", "/nonexistent/Fragora.MDB", "nicks"}, m_programDir.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("/nonexistent/Fragora.MDB"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(FragoraStatsOnFixture, WithoutADatabaseOptionTheWindowsDatabaseIsUsed)
+{
+    // The window's data source with the program folder's database and its settings.
+    m_database.folder().write("Fragora.INI", "[FRAGORA]\r\nFIRST_START=0\r\nDB_USER=admin\r\n");
+    const ProcessRun run = RunStats({"nicks", "--format", "csv"}, m_database.folder().path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadCsv(run.out).size(), 3u);  // the header and two winners
+
+    const ProcessRun dsn =
+        RunStats({"--dsn", "No Such Source", "nicks"}, m_database.folder().path());
+    EXPECT_EQ(dsn.exitCode, 1);
+    EXPECT_NE(dsn.err.find("'No Such Source'"), std::string::npos) << dsn.err;
+}
+
+TEST(FragoraStatsImport, StoresTheLogsAsTheWindowsImportDoes)
+{
+    TestDatabase database;
+    const TempDir game, programDir;
+    GameDirOptions options;
+    options.directory = game.path();
+    options.sessions = 3;
+    options.demos = 0;
+    const GameDirSummary summary = GenerateGameDir(options);
+    const auto logs = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(game.file("Logs/Kills")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = logs();
+    ASSERT_EQ(before.size(), 3u);
+
+    const QString file = QString::fromStdString(database.file());
+    const QString gameDir = QString::fromStdString(game.path());
+    const ProcessRun run = RunStats(
+        {"--database", file, "import", gameDir, "--backup", "--format", "csv"}, programDir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadCsv(run.out),
+              (std::vector<std::vector<std::string>>{
+                  {"logs", "kills"}, {"3", std::to_string(summary.expectedKills)}}));
+    EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM kill"), summary.expectedKills);
+    EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM session"), 3);
+    // Kept as backups under their set-aside names, so a second run finds nothing.
+    for (const std::string& name : logs())
+        EXPECT_NE(name.find(".txt_y"), std::string::npos) << name;
+    const ProcessRun again = RunStats({"--database", file, "import", gameDir}, programDir.path());
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(again.err.find("no kill logs found"), std::string::npos) << again.err;
+}
+
+TEST(FragoraStatsImport, AFailureIsALineOnStandardErrorAndAStatus)
+{
+    TestDatabase database;
+    const TempDir game, programDir;
+    GameDirOptions options;
+    options.directory = game.path();
+    options.sessions = 2;
+    options.demos = 0;
+    GenerateGameDir(options);
+    database.Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON kill "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    const ProcessRun run = RunStats({"--database", QString::fromStdString(database.file()),
+                                     "import", QString::fromStdString(game.path()), "--no-backup"},
+                                    programDir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    // One line per message, the window's text with its line breaks made blanks.
+    const std::string line = "fragora-stats: Can't insert new recordset to database (File ''";
+    EXPECT_EQ(run.err.find(line), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_NE(run.err.find("'') The import is cancled"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -274,15 +274,35 @@ TEST_F(FragoraStatsOnFixture, WithoutADatabaseOptionTheWindowsDatabaseIsUsed)
     EXPECT_NE(dsn.err.find("'No Such Source'"), std::string::npos) << dsn.err;
 }
 
-TEST(FragoraStatsImport, StoresTheLogsAsTheWindowsImportDoes)
+// An empty database and a generated game folder with a few kill logs.
+class FragoraStatsImport : public testing::Test {
+protected:
+    GameDirSummary Generate(int logs)
+    {
+        GameDirOptions options;
+        options.directory = m_game.path();
+        options.sessions = logs;
+        options.demos = 0;
+        return GenerateGameDir(options);
+    }
+
+    ProcessRun Import(QStringList options) const
+    {
+        return RunStats(QStringList{"--database", QString::fromStdString(m_database.file()),
+                                    "import", QString::fromStdString(m_game.path())} +
+                            options,
+                        m_programDir.path());
+    }
+
+    TestDatabase m_database;
+    TempDir m_game, m_programDir;
+};
+
+TEST_F(FragoraStatsImport, StoresTheLogsAsTheWindowsImportDoes)
 {
-    TestDatabase database;
-    const TempDir game, programDir;
-    GameDirOptions options;
-    options.directory = game.path();
-    options.sessions = 3;
-    options.demos = 0;
-    const GameDirSummary summary = GenerateGameDir(options);
+    const GameDirSummary summary = Generate(3);
+    const TempDir& game = m_game;
+    const TestDatabase& database = m_database;
     const auto logs = [&] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(game.file("Logs/Kills")))
@@ -293,10 +313,7 @@ TEST(FragoraStatsImport, StoresTheLogsAsTheWindowsImportDoes)
     const std::vector<std::string> before = logs();
     ASSERT_EQ(before.size(), 3u);
 
-    const QString file = QString::fromStdString(database.file());
-    const QString gameDir = QString::fromStdString(game.path());
-    const ProcessRun run = RunStats(
-        {"--database", file, "import", gameDir, "--backup", "--format", "csv"}, programDir.path());
+    const ProcessRun run = Import({"--backup", "--format", "csv"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadCsv(run.out),
@@ -307,27 +324,19 @@ TEST(FragoraStatsImport, StoresTheLogsAsTheWindowsImportDoes)
     // Kept as backups under their set-aside names, so a second run finds nothing.
     for (const std::string& name : logs())
         EXPECT_NE(name.find(".txt_y"), std::string::npos) << name;
-    const ProcessRun again = RunStats({"--database", file, "import", gameDir}, programDir.path());
+    const ProcessRun again = Import({});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.err.find("no kill logs found"), std::string::npos) << again.err;
 }
 
-TEST(FragoraStatsImport, AFailureIsALineOnStandardErrorAndAStatus)
+TEST_F(FragoraStatsImport, AFailureIsALineOnStandardErrorAndAStatus)
 {
-    TestDatabase database;
-    const TempDir game, programDir;
-    GameDirOptions options;
-    options.directory = game.path();
-    options.sessions = 2;
-    options.demos = 0;
-    GenerateGameDir(options);
-    database.Exec(
+    Generate(2);
+    m_database.Exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON kill "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
-    const ProcessRun run = RunStats({"--database", QString::fromStdString(database.file()),
-                                     "import", QString::fromStdString(game.path()), "--no-backup"},
-                                    programDir.path());
+    const ProcessRun run = Import({"--no-backup"});
     EXPECT_EQ(run.exitCode, 1);
     // One line per message, the window's text with its line breaks made blanks.
     const std::string line = "fragora-stats: Can't insert new recordset to database (File ''";

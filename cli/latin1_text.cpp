@@ -1,21 +1,5 @@
 #include "cli/latin1_text.h"
 
-std::string Latin1ToUtf8(const CString& text)
-{
-    std::string utf8;
-    utf8.reserve(text.str().size());
-    for (char ch : text.str()) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x80) {
-            utf8 += ch;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 CString Utf8ToLatin1(const std::string& text)
 {
     std::string latin1;

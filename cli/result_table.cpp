@@ -4,37 +4,17 @@
 #include <cctype>
 #include <cstdio>
 
-#include "cli/latin1_text.h"
+#include "export/table_text.h"
 
 namespace {
 
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char ch : text) {
-        if (ch == '"') quoted += '"';
-        quoted += ch;
-    }
-    return quoted + "\"";
-}
-
 std::string FormatCsv(const ResultTable& table)
 {
-    std::string out;
-    const auto line = [&](const std::vector<std::string>& fields) {
-        for (size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + CsvField(fields[i]);
-        out += "\r\n";
-    };
-    std::vector<std::string> header;
-    for (const ResultColumn& column : table.columns) header.push_back(column.name);
-    line(header);
-    for (const auto& row : table.rows) {
-        std::vector<std::string> fields;
-        for (const CString& cell : row) fields.push_back(Latin1ToUtf8(cell));
-        line(fields);
-    }
-    return out;
+    TextTable text;
+    for (const ResultColumn& column : table.columns) text.header.push_back(column.name);
+    text.rows = table.rows;
+    // Nicknames come from other players: a spreadsheet must not run one as a formula.
+    return CsvText(text, FormulaGuard::On).str();
 }
 
 std::string JsonString(const std::string& utf8)
@@ -74,7 +54,7 @@ bool IsJsonNumber(const std::string& text)
 
 std::string JsonValue(const ResultColumn& column, const CString& cell)
 {
-    const std::string text = Latin1ToUtf8(cell);
+    const std::string text = Latin1ToUtf8(cell).str();
     if (!column.numeric) return JsonString(text);
     if (text.empty()) return "null";
     return IsJsonNumber(text) ? text : JsonString(text);
@@ -109,7 +89,7 @@ std::string FormatAligned(const ResultTable& table)
     lines.push_back(header);
     for (const auto& row : table.rows) {
         std::vector<std::string> cells;
-        for (const CString& cell : row) cells.push_back(Latin1ToUtf8(cell));
+        for (const CString& cell : row) cells.push_back(Latin1ToUtf8(cell).str());
         lines.push_back(cells);
     }
     std::vector<size_t> widths(table.columns.size(), 0);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/latin1_text.h"
+#include "export/table_text.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -74,7 +74,7 @@ void TerminalProgress::Draw(bool force)
     if (now - m_start < kShowAfter) return;
     if (!force && m_bShown && now - m_lastDraw < kRedrawEvery) return;
     m_lastDraw = now;
-    std::string line = Latin1ToUtf8(m_caption);
+    std::string line = Latin1ToUtf8(m_caption).str();
     if (m_nHigh > m_nLow) line += FormatString("  %d/%d", m_nPos - m_nLow, m_nHigh - m_nLow).str();
     if (m_unit) line += FormatString(", %lld %s", m_nCount, m_unit).str();
     std::fprintf(stderr, "\r\x1b[K%s", line.c_str());

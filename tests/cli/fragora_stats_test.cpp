@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <filesystem>
 
+#include "support/csv_reader.h"
 #include "tests/stats/statistics_fixture.h"
 
 namespace fs = std::filesystem;
@@ -33,43 +34,12 @@ ProcessRun RunStats(const QStringList& arguments, const std::string& programDir)
             process.readAllStandardError().toStdString()};
 }
 
-// RFC 4180: fields separated by commas, records by CRLF, quoted fields with "" for a quote.
-std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
+// The records of CSV output; a malformed text fails the test.
+CsvRows Csv(const std::string& text)
 {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (quoted) {
-            if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (ch == '"') {
-                quoted = false;
-            } else {
-                field += ch;
-            }
-        } else if (ch == '"') {
-            quoted = true;
-        } else if (ch == ',') {
-            record.push_back(field);
-            field.clear();
-        } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            record.push_back(field);
-            records.push_back(record);
-            record.clear();
-            field.clear();
-            ++i;
-        } else if (ch == '\r' || ch == '\n') {
-            ADD_FAILURE() << "a line break outside quotes that ends no record";
-        } else {
-            field += ch;
-        }
-    }
-    EXPECT_TRUE(field.empty() && record.empty() && !quoted) << "the last record is not ended";
-    return records;
+    const std::optional<CsvRows> rows = ReadCsv(text);
+    EXPECT_TRUE(rows.has_value()) << text;
+    return rows.value_or(CsvRows{});
 }
 
 std::vector<std::vector<std::string>> ListRows(const CListCtrl& list, int columns)
@@ -125,7 +95,7 @@ TEST(FragoraStats, WeaponsAndEnemiesAreTheWindowsNumbersInTheWindowsOrder)
                 {"weapon", "kills", "deaths", "suicides", "skill"}};
             for (auto& row : ListRows(dlg.m_listWeapons, 5)) expected.push_back(row);
             expected.push_back(ListRows(dlg.m_listTotal, 5).front());
-            EXPECT_EQ(ReadCsv(run.out), expected);
+            EXPECT_EQ(Csv(run.out), expected);
         }
 
         // Top enemies of a winner typed in other letter case.
@@ -140,7 +110,7 @@ TEST(FragoraStats, WeaponsAndEnemiesAreTheWindowsNumbersInTheWindowsOrder)
         ASSERT_EQ(run.exitCode, 0) << run.err;
         std::vector<std::vector<std::string>> expected = {{"enemy", "kills", "deaths", "skill"}};
         for (auto& row : ListRows(dlg.m_listEnemies, 4)) expected.push_back(row);
-        EXPECT_EQ(ReadCsv(run.out), expected);
+        EXPECT_EQ(Csv(run.out), expected);
     });
 }
 
@@ -209,7 +179,7 @@ TEST_F(FragoraStatsOnFixture, CsvAndTableKeepNicknamesWhole)
 {
     const ProcessRun csv = Stats({"--format", "csv", "nicks", "--victims-of", "Jos\u00e9"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
-    EXPECT_EQ(ReadCsv(csv.out),
+    EXPECT_EQ(Csv(csv.out),
               (std::vector<std::vector<std::string>>{{"nick"}, {"Ann"}, {"Bob \"The, Builder\""}}));
 
     const ProcessRun table = Stats({"enemies", "--winner", "jos\u00e9"});
@@ -266,7 +236,7 @@ TEST_F(FragoraStatsOnFixture, WithoutADatabaseOptionTheWindowsDatabaseIsUsed)
     m_database.folder().write("Fragora.INI", "[FRAGORA]\r\nFIRST_START=0\r\nDB_USER=admin\r\n");
     const ProcessRun run = RunStats({"nicks", "--format", "csv"}, m_database.folder().path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadCsv(run.out).size(), 3u);  // the header and two winners
+    EXPECT_EQ(Csv(run.out).size(), 3u);  // the header and two winners
 
     const ProcessRun dsn =
         RunStats({"--dsn", "No Such Source", "nicks"}, m_database.folder().path());
@@ -316,9 +286,8 @@ TEST_F(FragoraStatsImport, StoresTheLogsAsTheWindowsImportDoes)
     const ProcessRun run = Import({"--backup", "--format", "csv"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ReadCsv(run.out),
-              (std::vector<std::vector<std::string>>{
-                  {"logs", "kills"}, {"3", std::to_string(summary.expectedKills)}}));
+    EXPECT_EQ(Csv(run.out), (std::vector<std::vector<std::string>>{
+                                {"logs", "kills"}, {"3", std::to_string(summary.expectedKills)}}));
     EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM kill"), summary.expectedKills);
     EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM session"), 3);
     // Kept as backups under their set-aside names, so a second run finds nothing.

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/program_folder.h"
@@ -159,17 +161,58 @@ int Interrupted()
     return kExitInterrupted;
 }
 
+bool IsAscii(const CString& text)
+{
+    for (char ch : text.str()) {
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Looking a typed winner up in the winner list reads every kill, which costs more than
+// the whole view. A view that shows the typed nickname killed somebody proves that it
+// is an entry of that list already (the database compares A-Z without regard to case,
+// as the list does for a text of such letters), and then the window's numbers are the
+// view's; only a nickname that killed nobody is looked up, and the view computed again
+// when the lookup gives another one.
+template <class View>
+View ComputeForWinner(CKillDb& db, StatisticsFilter& filter, const CString& typed,
+                      const std::function<View()>& compute,
+                      const std::function<bool(const View&)>& winnerKilled)
+{
+    std::optional<View> first;
+    if (!typed.IsEmpty() && IsAscii(typed)) {
+        filter.winner = typed;
+        first = compute();
+        if (first->stopped || winnerKilled(*first)) return *first;
+    }
+    const CString resolved = ResolveWinnerNick(db, filter, typed);
+    if (first && resolved == typed) return *first;
+    filter.winner = resolved;
+    return compute();
+}
+
 int RunWeapons(CKillDb& db, const CommandLine& line)
 {
     StatisticsFilter filter = TimeFilter(line);
     filter.byWinner = line.winner.has_value();
     filter.byLoser = line.loser.has_value();
-    // Resolved in the window's order: the loser among the chosen winner's victims.
-    if (filter.byWinner) filter.winner = ResolveWinnerNick(db, filter, *line.winner);
-    if (filter.byLoser) filter.loser = ResolveLoserNick(db, filter, *line.loser);
-
+    const std::vector<WeaponListEntry> weapons = ReadWeaponList(db);
     StatisticsProgress progress;
-    const WeaponView view = ComputeWeaponView(db, filter, ReadWeaponList(db), progress);
+    const std::function<WeaponView()> compute = [&] {
+        return ComputeWeaponView(db, filter, weapons, progress);
+    };
+    WeaponView view;
+    if (filter.byWinner && !filter.byLoser) {
+        view =
+            ComputeForWinner<WeaponView>(db, filter, *line.winner, compute,
+                                         [](const WeaponView& v) { return v.total.kills != "0"; });
+    } else {
+        // Resolved in the window's order: the loser among the chosen winner's victims.
+        if (filter.byWinner) filter.winner = ResolveWinnerNick(db, filter, *line.winner);
+        if (filter.byLoser) filter.loser = ResolveLoserNick(db, filter, *line.loser);
+        view = compute();
+    }
     if (view.stopped) return Interrupted();
     ResultTable table;
     table.columns = {
@@ -185,10 +228,11 @@ int RunEnemies(CKillDb& db, const CommandLine& line)
 {
     StatisticsFilter filter = TimeFilter(line);
     filter.byWinner = true;
-    filter.winner = ResolveWinnerNick(db, filter, *line.winner);
-
     StatisticsProgress progress;
-    const EnemyView view = ComputeTopEnemies(db, filter, progress);
+    // Every listed enemy was killed by the player, so a list proves the player killed.
+    const EnemyView view = ComputeForWinner<EnemyView>(
+        db, filter, *line.winner, [&] { return ComputeTopEnemies(db, filter, progress); },
+        [](const EnemyView& v) { return !v.rows.empty(); });
     if (view.stopped) return Interrupted();
     ResultTable table;
     table.columns = {{"enemy"}, {"kills", true}, {"deaths", true}, {"skill", true}};

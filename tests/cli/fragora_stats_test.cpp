@@ -208,6 +208,8 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
          "",
          "enemy,kills,deaths,skill\r\n"},
         {{"weapons", "--winner", "Nobody", "--format", "csv"}, 0, "", "Total,0,0,0,0.0\r\n"},
+        // A nickname that only begins an entry takes the first such entry, as in the window.
+        {{"weapons", "--winner", "bo", "--format", "csv"}, 0, "", "Total,1,2,0,33.3\r\n"},
         {{"--help"}, 0, "", "Usage: fragora-stats"},
         {{"--version"}, 0, "", "fragora-stats 1.1"},
     };

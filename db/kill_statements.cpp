@@ -132,24 +132,25 @@ CString SuicideCountStatement(const CString& weapon, const CString& timeClause)
 // LIMIT stands where another engine would say TOP. Both orders end with the
 // enemy's name and the skill order compares the exact ratio (a quotient of two
 // whole numbers as a double is correctly rounded, so equal ratios tie), so
-// ties come out the same on every engine. The join's condition on b.winner
-// drops enemies whom the player never killed.
+// ties come out the same on every engine. The player's kills of each enemy are
+// matched inside the outer join, so an enemy the player never killed keeps his
+// row with lose 0 (a condition on b after the join would drop him, and he is
+// the strongest of all).
 CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
                             const CString& timeClause)
 {
     const CString who = Quoted(player);
-    return " SELECT a.winner, a.won, COUNT(*) AS lose, " +
-           dialect.RoundedPercent("won", "won+COUNT(*)") +
+    return " SELECT a.winner, a.won, COUNT(b.winner) AS lose, " +
+           dialect.RoundedPercent("won", "won+COUNT(b.winner)") +
            " AS skill FROM"
            " (SELECT winner, COUNT(*) AS won FROM kill"
            " WHERE winner<>loser AND loser=" +
            who + " " + timeClause +
            " GROUP BY winner ORDER BY COUNT(*) DESC, winner LIMIT 100) AS a"
-           " LEFT JOIN kill AS b ON a.winner=b.loser"
-           " WHERE b.winner=" +
+           " LEFT JOIN kill AS b ON a.winner=b.loser AND b.winner=" +
            who + " " + timeClause +
            " GROUP BY a.winner, a.won"
-           " ORDER BY CAST(won AS DOUBLE PRECISION)/(won+COUNT(*)) DESC, a.winner";
+           " ORDER BY CAST(won AS DOUBLE PRECISION)/(won+COUNT(b.winner)) DESC, a.winner";
 }
 
 CString SkillTrendStatement(const CString& player, const CString* opponent, const CString* weapon,

@@ -36,6 +36,7 @@ public:
 protected:
     void OnColumnClick(int column) override;
     COLORREF GetRowTextColor(int row) const override;
+    BOOL TakesInput() const override { return m_bInputEnabled; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

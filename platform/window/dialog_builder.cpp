@@ -109,12 +109,33 @@ QWidget* MakeCombo(QWidget* parent, int listHeight)
     QObject::connect(combo, &QComboBox::activated, combo, [combo] {
         if (combo->ClosingList()) SendNotifyToDialog(combo, CBN_SELENDOK);
     });
+    // Typing ends the choice from the list, so the typed text is what is read;
+    // Qt would keep the entry chosen before as the current one.
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo] {
+        if (combo->currentIndex() < 0) return;
+        QLineEdit* field = combo->lineEdit();
+        const QString typed = field->text();
+        const int cursor = field->cursorPosition();
+        combo->setCurrentIndex(-1);
+        field->setText(typed);
+        field->setCursorPosition(cursor);
+    });
     return combo;
 }
 
+// Tab leaves the picker as it leaves every other control (Qt would walk its
+// fields first); the arrow keys still move between the fields.
+class DateTimePicker : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 QWidget* MakeDateTime(QWidget* parent)
 {
-    auto* edit = new QDateTimeEdit(parent);
+    auto* edit = new DateTimePicker(parent);
     edit->setCalendarPopup(true);
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [edit] {
         if (!edit->property(kProgramChangeProperty).toBool())

@@ -87,30 +87,48 @@ COLORREF ReportView::RowColour(int row) const
     return list ? list->GetRowTextColor(row) : CLR_DEFAULT;
 }
 
-void ReportView::MarkRowAt(const QPoint& pos)
+void ReportView::MarkIfSelected(const QModelIndex& index)
 {
-    const QModelIndex index = indexAt(pos);
-    if (index.isValid()) selectionMark = model()->index(index.row(), 0);
+    // The mark follows what the user selected: a key that only moves the
+    // current row, or a click beside the rows, leaves it alone.
+    if (index.isValid() && selectionModel()->isSelected(model()->index(index.row(), 0)))
+        selectionMark = model()->index(index.row(), 0);
+}
+
+void ReportView::RepaintRow(QTreeWidgetItem* item)
+{
+    viewport()->update(visualItemRect(item));
+}
+
+void ReportView::showEvent(QShowEvent* event)
+{
+    // A list that drops key and button presses must not hold the focus, or Tab
+    // and Escape would end in it.
+    const CListCtrl* list = List();
+    const bool takesInput = !list || list->TakesInput();
+    setFocusPolicy(takesInput ? (focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : focusPolicy())
+                              : Qt::NoFocus);
+    QTreeWidget::showEvent(event);
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event)
 {
     QTreeWidget::mousePressEvent(event);
-    MarkRowAt(event->position().toPoint());
+    MarkIfSelected(indexAt(event->position().toPoint()));
     if (event->button() == Qt::RightButton) SendNotifyToDialog(this, NM_RCLICK);
 }
 
 void ReportView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);
-    MarkRowAt(event->position().toPoint());
+    MarkIfSelected(indexAt(event->position().toPoint()));
     if (event->button() == Qt::LeftButton) SendNotifyToDialog(this, NM_DBLCLK);
 }
 
 void ReportView::keyPressEvent(QKeyEvent* event)
 {
     QTreeWidget::keyPressEvent(event);
-    if (currentIndex().isValid()) selectionMark = model()->index(currentIndex().row(), 0);
+    MarkIfSelected(currentIndex());
 }
 
 // ---- CListCtrl ----
@@ -329,8 +347,12 @@ BOOL CListCtrl::SetItem(const LVITEM* info)
         if (info->mask & LVIF_TEXT)
             item->setText(info->iSubItem, ToQt(info->pszText ? info->pszText : ""));
         if (info->mask & LVIF_IMAGE) item->setData(0, kImageRole, info->iImage);
-        if (info->mask & LVIF_PARAM)
+        if (info->mask & LVIF_PARAM) {
             item->setData(0, kDataRole, static_cast<qlonglong>(info->lParam));
+            // The data is the colour of every cell of the row, but the view only
+            // repaints the cell whose data changed.
+            view->RepaintRow(item);
+        }
         if (info->mask & LVIF_STATE) SetRowState(view, item, info->state, info->stateMask);
         return TRUE;
     });
@@ -367,7 +389,10 @@ int CListCtrl::GetSelectionMark() const
 {
     return RunOnUiThread([&] {
         auto* view = WidgetAs<ReportView>(this);
-        return view && view->selectionMark.isValid() ? view->selectionMark.row() : -1;
+        // With nothing selected there is no row the user chose.
+        const bool marked = view && view->selectionMark.isValid() &&
+                            view->selectionModel()->hasSelection();
+        return marked ? view->selectionMark.row() : -1;
     });
 }
 
@@ -456,4 +481,9 @@ void CListCtrl::OnColumnClick(int) {}
 COLORREF CListCtrl::GetRowTextColor(int) const
 {
     return CLR_DEFAULT;
+}
+
+BOOL CListCtrl::TakesInput() const
+{
+    return TRUE;
 }

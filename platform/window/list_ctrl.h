@@ -4,6 +4,8 @@
 // Hooks for a derived list, all called on the user-interface thread:
 //   OnColumnClick(column)  a click on a column header;
 //   GetRowTextColor(row)   the text colour of a row's cells when it is drawn;
+//   TakesInput()           FALSE for a list that drops key and button presses:
+//                          it then takes no keyboard focus either;
 //   WindowProc             WM_KEYDOWN / WM_LBUTTONDOWN / WM_RBUTTONDOWN in the
 //                          item area arrive here (see wnd.h); not passing them on
 //                          drops them, while the header still reacts.
@@ -88,7 +90,8 @@ public:
     BOOL SetItem(const LVITEM* item);
     UINT GetItemState(int row, UINT mask) const;
     BOOL SetItemState(int row, UINT state, UINT mask);
-    // The row the user pressed or moved to last, or the one set; -1 when none.
+    // The row the user selected last (by a click or a key), or the one set; -1
+    // when none, and whenever no row is selected.
     int GetSelectionMark() const;
     int SetSelectionMark(int row);
     // Next row after `start` (-1: from the top) with the flags' states; -1 when none.
@@ -105,6 +108,7 @@ protected:
     virtual void OnColumnClick(int column);
     // CLR_DEFAULT draws the row in the palette's text colour.
     virtual COLORREF GetRowTextColor(int row) const;
+    virtual BOOL TakesInput() const;
 
 private:
     friend class ReportView;

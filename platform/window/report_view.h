@@ -17,6 +17,7 @@ public:
 
     CListCtrl* List() const;
     COLORREF RowColour(int row) const;
+    void RepaintRow(QTreeWidgetItem* item);
 
     QPersistentModelIndex selectionMark;
     bool sortAscending;
@@ -28,7 +29,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void MarkRowAt(const QPoint& pos);
+    void MarkIfSelected(const QModelIndex& index);
 };

@@ -17,13 +17,6 @@ WPARAM VirtualKey(int qtKey)
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x30 + (qtKey - Qt::Key_0);
     switch (qtKey) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return VK_RETURN;
-        case Qt::Key_Escape:
-            return VK_ESCAPE;
-        case Qt::Key_Tab:
-            return 0x09;
         case Qt::Key_Space:
             return 0x20;
         case Qt::Key_PageUp:
@@ -48,6 +41,20 @@ WPARAM VirtualKey(int qtKey)
             return 0x70;
         default:
             return 0;
+    }
+}
+
+bool IsDialogKey(int qtKey)
+{
+    switch (qtKey) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -103,6 +110,10 @@ bool WindowEventBridge::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress: {
             if (watched != m_widget) return false;
             auto* key = static_cast<QKeyEvent*>(event);
+            // The dialog's own keys go to the dialog, never to the control, so
+            // a control that drops keys cannot trap the focus or keep the
+            // dialog open.
+            if (IsDialogKey(key->key())) return false;
             if (key->matches(QKeySequence::Copy)) return Deliver(WM_COPY, 0, 0);
             return Deliver(WM_KEYDOWN, VirtualKey(key->key()), 0);
         }

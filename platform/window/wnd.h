@@ -10,7 +10,8 @@
 //                   through a CPaintDC on this window.
 //   WM_SIZE         after a resize (lParam: MAKELPARAM(width, height));
 //   WM_KEYDOWN      a key press (wParam: the Windows virtual-key code when it
-//                   has one, else 0), in the widget or its item area;
+//                   has one, else 0), in the widget or its item area; Tab,
+//                   Escape and Enter are the dialog's and never arrive here;
 //   WM_LBUTTONDOWN, WM_RBUTTONDOWN
 //                   a button press in the item area; a double click arrives as
 //                   a second WM_LBUTTONDOWN;

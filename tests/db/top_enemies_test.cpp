@@ -43,8 +43,9 @@ std::string Folded(std::string name)
     return name;
 }
 
-// Enemies who killed the player, the 100 with most such kills, those the
-// player killed back, strongest share first; ties by name.
+// Enemies who killed the player, the 100 with most such kills, strongest
+// share first (an enemy the player never killed back has the share 100); ties
+// by name.
 std::vector<Enemy> Expected(const std::vector<TestKill>& kills, const std::string& player,
                             long long from = 0, long long to = 99999999999999)
 {
@@ -61,9 +62,9 @@ std::vector<Enemy> Expected(const std::vector<TestKill>& kills, const std::strin
     if (byKills.size() > 100) byKills.resize(100);
     std::vector<Enemy> enemies;
     for (const auto& [name, count] : byKills) {
-        if (!lose.count(name)) continue;
-        double rounded = std::round(Share(count, lose[name]) * 100) / 100;
-        enemies.push_back({name, count, lose[name], FormatString("%.2f", rounded).str()});
+        const int killedBack = lose.count(name) ? lose[name] : 0;
+        double rounded = std::round(Share(count, killedBack) * 100) / 100;
+        enemies.push_back({name, count, killedBack, FormatString("%.2f", rounded).str()});
     }
     // Exact shares: won/(won+lose) compared across the fractions.
     std::sort(enemies.begin(), enemies.end(), [](const Enemy& a, const Enemy& b) {
@@ -107,7 +108,7 @@ protected:
     CKillDb m_db;
 };
 
-TEST_F(TopEnemies, OneSidedEnemiesDropOutAndTiesKeepAllRows)
+TEST_F(TopEnemies, EnemiesNeverKilledBackLeadAndVictimsOnlyAreLeftOut)
 {
     std::vector<TestKill> kills;
     Add(kills, "Three", "W", 3);
@@ -126,9 +127,15 @@ TEST_F(TopEnemies, OneSidedEnemiesDropOutAndTiesKeepAllRows)
     m_database.InsertKills(kills);
 
     const std::vector<Enemy> expected = Expected(kills, "W");
-    ASSERT_EQ(expected.size(), 4u);
-    EXPECT_EQ(expected[0].skill, "75.00");
+    ASSERT_EQ(expected.size(), 5u);
     Check(expected, "");
+    ASSERT_TRUE(m_db.Execute(TopEnemiesStatement(m_db.Dialect(), "W", "")));
+    ASSERT_TRUE(m_db.Fetch());
+    EXPECT_STREQ(m_db.GetColumn(1), "OnlyKilledW");
+    EXPECT_STREQ(m_db.GetColumn(2), "4");
+    EXPECT_STREQ(m_db.GetColumn(3), "0");
+    EXPECT_EQ(FormatString("%.2f", std::atof(m_db.GetColumn(4))), "100.00");
+    ASSERT_TRUE(m_db.CloseCursor());
 }
 
 TEST_F(TopEnemies, TimeFilterAppliesToBothSides)
@@ -139,13 +146,14 @@ TEST_F(TopEnemies, TimeFilterAppliesToBothSides)
     Add(kills, "W", "E", 1, 20100310);
     Add(kills, "W", "E", 4, 20100401);
     Add(kills, "F", "W", 2, 20100310);
-    Add(kills, "W", "F", 1, 20100401);  // outside the range: F drops out there
+    Add(kills, "W", "F", 1, 20100401);  // outside the range: F was never killed there
     m_database.InsertKills(kills);
 
     Check(Expected(kills, "W"), "");
     const std::vector<Enemy> inRange = Expected(kills, "W", 20100301000000, 20100331235900);
-    ASSERT_EQ(inRange.size(), 1u);
-    EXPECT_EQ(inRange[0].skill, "50.00");
+    ASSERT_EQ(inRange.size(), 2u);
+    EXPECT_EQ(inRange[0].skill, "100.00");
+    EXPECT_EQ(inRange[1].skill, "50.00");
     Check(inRange, TimeRangeClauseText(true, "20100301000000", "20100331235900"));
 }
 

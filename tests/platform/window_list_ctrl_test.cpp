@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "platform/window/dialog.h"
@@ -26,6 +27,7 @@ protected:
     }
     void OnColumnClick(int column) override { headerClicks.push_back(column); }
     COLORREF GetRowTextColor(int) const override { return RGB(255, 0, 0); }
+    BOOL TakesInput() const override { return inputEnabled; }
 };
 
 class ListDialog : public CDialog {
@@ -179,6 +181,89 @@ TEST(WindowListCtrl, ClicksSelectAndNotifyUnlessTheListDropsThemWhileTheHeaderSt
         }
         EXPECT_TRUE(red);
         (void)shown;
+    });
+}
+
+// Collects the areas a widget is asked to repaint.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(WindowListCtrl, NewRowDataRepaintsEveryCellOfTheRow)
+{
+    ListDialog dialog(102, 1017);
+    DriveModal(dialog, [&](CDialog&) {
+        CListCtrl& list = dialog.list;
+        list.ShowWindow(SW_SHOW);
+        for (int column = 0; column < 4; ++column) list.InsertColumn(column, "c", LVCFMT_RIGHT, 60);
+        for (const char* name : {"Ann", "Bob"}) {
+            const int row = list.InsertItem(list.GetItemCount(), name);
+            for (int column = 1; column < 4; ++column) list.SetItemText(row, column, "12");
+        }
+        auto* view = qobject_cast<QTreeWidget*>(list.GetWidget());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        QCoreApplication::processEvents();
+
+        PaintRecorder recorder;
+        view->viewport()->installEventFilter(&recorder);
+        list.SetItemData(1, RGB(128, 255, 96));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }));
+        const QRect row = view->visualItemRect(view->topLevelItem(1));
+        EXPECT_EQ(recorder.painted.intersected(row), QRegion(row))
+            << "only part of the row was repainted in its new colour";
+        view->viewport()->removeEventFilter(&recorder);
+    });
+}
+
+TEST(WindowListCtrl, OnlyTheUsersSelectionSetsTheMarkAndAListWithoutInputTakesNoFocus)
+{
+    ListDialog dialog(140, 1027);  // several rows selectable
+    DriveModal(dialog, [&](CDialog&) {
+        ProbeList& list = dialog.list;
+        list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+        for (const char* name : {"a", "b", "c", "d"}) list.InsertItem(0, name);
+        auto* view = qobject_cast<QTreeWidget*>(list.GetWidget());
+        view->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+        view->setCurrentItem(view->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+
+        // Moving the current row without selecting, or typing, chooses nothing.
+        QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_X);
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
+        EXPECT_EQ(list.GetSelectionMark(), -1);
+
+        QTest::keyClick(view, Qt::Key_Down);  // selects the row it moves to
+        const int selected = list.GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_NE(selected, -1);
+        EXPECT_EQ(list.GetSelectionMark(), selected);
+
+        // The mark goes with the selection.
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        EXPECT_EQ(list.GetSelectionMark(), -1);
+
+        // Tab and Escape are the dialog's even for a list that drops keys, and
+        // such a list is left out of the Tab order.
+        list.inputEnabled = false;
+        view->hide();
+        view->show();
+        EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
+        list.inputEnabled = true;
+        view->hide();
+        view->show();
+        EXPECT_NE(view->focusPolicy() & Qt::TabFocus, 0);
+        view->setFocus();
+        list.inputEnabled = false;
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.GetWidget()->isVisible()) << "Escape did not reach the dialog";
     });
 }
 

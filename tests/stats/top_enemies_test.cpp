@@ -15,8 +15,8 @@ struct Enemy {
     long long lost = 0;  // the player's kills on the enemy
 };
 
-// The 100 enemies with the most kills on the player, those the player killed
-// too, strongest (by share) first.
+// The 100 enemies with the most kills on the player, strongest (by share)
+// first.
 std::vector<Enemy> TopEnemies(const std::vector<TestKill>& kills, const std::string& player,
                               std::optional<std::pair<long long, long long>> range)
 {
@@ -44,7 +44,6 @@ std::vector<Enemy> TopEnemies(const std::vector<TestKill>& kills, const std::str
             << "a tie at the limit makes the test ambiguous";
         enemies.resize(100);
     }
-    std::erase_if(enemies, [](const Enemy& e) { return e.lost == 0; });
     return enemies;
 }
 
@@ -119,7 +118,7 @@ TEST(TopEnemies, OnlyTheHundredStrongestKillersCountAndTheListIsOrderedBySkill)
         for (int n = 0; n < (i * 37) % 50 + 1; ++n)
             kills.push_back({20240302, stamp(), "Hub", enemy, "Gun"});
     }
-    // Killed by the player only, or killing him only: not listed.
+    // Killed by the player only: not listed.
     kills.push_back({20240303, 100000, "Hub", "Prey", "Gun"});
     MainWindowFixture window("DEFAULT_NICK=Hub\r\n");
     window.database().InsertKills(kills);
@@ -151,12 +150,22 @@ TEST(TopEnemies, ShareColourAndEmptyList)
         ChooseMode(dlg, IDC_MODE_ENEMIES);
         RunChain(dlg, StatisticsThreadProc);
         const CSortListCtrl& list = dlg.m_listEnemies;
-        ASSERT_EQ(list.GetItemCount(), 1);
-        EXPECT_EQ(Cell(list, 0, kEnemy), "Bob");
-        EXPECT_EQ(Cell(list, 0, kKills), "3");
-        EXPECT_EQ(Cell(list, 0, kDeaths), "1");
-        EXPECT_EQ(Cell(list, 0, kSkill), "75.00");
-        EXPECT_EQ(list.GetItemData(0), RGB(255, 255, 96));
+        ASSERT_EQ(list.GetItemCount(), 2);
+        const struct {
+            const char* enemy;
+            const char* kills;
+            const char* deaths;
+            const char* skill;
+            std::uint32_t colour;
+        } rows[] = {{"Cid", "1", "0", "100.00", RGB(255, 255, 255)},
+                    {"Bob", "3", "1", "75.00", RGB(255, 255, 96)}};
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(Cell(list, row, kEnemy), rows[row].enemy);
+            EXPECT_EQ(Cell(list, row, kKills), rows[row].kills);
+            EXPECT_EQ(Cell(list, row, kDeaths), rows[row].deaths);
+            EXPECT_EQ(Cell(list, row, kSkill), rows[row].skill);
+            EXPECT_EQ(list.GetItemData(row), rows[row].colour);
+        }
 
         // Nobody killed Dan: an empty list, and still "Ready" with weapons present.
         dlg.m_cbWinner.SetWindowText("Dan");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -226,6 +228,27 @@ TEST_F(PlayTest, PlayStartsTheGameWithTheDemoNameAsOneArgument)
     });
     EXPECT_EQ(WaitForWineCall(),
               m_game.path() + "\n" + m_game.file("Soldat.exe") + "\n-demo\n-fast start\n1\n");
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+}
+
+// Without a game every attempt to play would show a message, and a rename
+// would open its dialog: both fail the test, as nobody answers them.
+TEST_F(DemoPlayerTest, KeysInAJustOpenedPlayerChooseNoDemo)
+{
+    AddSampleDemos();
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        auto* view = Control<QTreeWidget>(dialog, IDC_DEMOS);
+        // As the list's focus leaves it: a current row, none selected.
+        view->setCurrentItem(view->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        for (int key : {Qt::Key_X, Qt::Key_Return}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &press);
+        }
+        EXPECT_EQ(dialog.m_listDemos.GetSelectionMark(), -1);
+        Click(dialog, IDC_RENAME);
+        Click(dialog, IDC_DELETE);
+        EXPECT_TRUE(dialog.IsWindowVisible());
+    });
     EXPECT_TRUE(TakeShownMessageBoxes().empty());
 }
 

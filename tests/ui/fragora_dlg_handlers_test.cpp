@@ -1,6 +1,8 @@
 // The main window's handlers: what starts a run, what a busy window ignores.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDateTimeEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -91,6 +93,7 @@ TEST(FragoraDlgHandlers, ABusyWindowIgnoresEnterPickersDoubleClicksAndClosing)
     InsertDuel(window.database());
     window.Run([](CFragoraDlg& dlg) {
         ShowTopEnemies(dlg);
+        dlg.m_listEnemies.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
         dlg.m_listEnemies.SetSelectionMark(0);
         const CString loserBefore = dlg.m_cbLoser.GetWindowText();
         auto* from = Control<QDateTimeEdit>(dlg, IDC_TIME_FROM);
@@ -125,6 +128,10 @@ TEST(FragoraDlgHandlers, DoubleClickOnAnEnemyShowsTheWeaponsAgainstHim)
     window.Run([](CFragoraDlg& dlg) {
         ShowTopEnemies(dlg);
         ASSERT_EQ(dlg.m_listEnemies.GetSelectionMark(), -1);
+        // A key that selects nothing does not choose the current row either.
+        auto* view = Control<QTreeWidget>(dlg, IDC_ENEMIES);
+        view->setCurrentItem(view->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(view, Qt::Key_X);
         DoubleClickEnemyList(dlg, BelowTheRows(dlg));
         EXPECT_TRUE(dlg.IsIdle());
         EXPECT_EQ(Check(dlg, IDC_MODE_ENEMIES), BST_CHECKED);
@@ -205,5 +212,101 @@ TEST(FragoraDlgHandlers, ImportTurnsIntoAbortAndASecondClickDisablesIt)
         EXPECT_EQ(import->GetWindowText(), "&Import");
         EXPECT_TRUE(import->IsWindowEnabled());
         EXPECT_FALSE(dlg.m_bAbort);
+    });
+}
+
+namespace {
+
+// The control a focused widget belongs to (a combo box's field is its own widget).
+int FocusedControl()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        const QVariant id = w->property("fragora_id");
+        if (id.isValid()) return id.toInt();
+    }
+    return 0;
+}
+
+// The controls the focus reaches with `steps` presses of `key`.
+std::vector<int> TabWalk(Qt::Key key, size_t steps)
+{
+    std::vector<int> reached;
+    while (reached.size() < steps) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        reached.push_back(FocusedControl());
+    }
+    return reached;
+}
+
+}  // namespace
+
+TEST(FragoraDlgHandlers, TabAndShiftTabReachEveryEnabledControlInTemplateOrder)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        Click(dlg, IDC_FILTER_TIME);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        QWidget* top = dlg.GetWidget();
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+
+        // The modes are reached by their mnemonics; the weapon and total lists
+        // take no input and no focus; the enemy list does.
+        const struct {
+            int mode;
+            std::vector<int> order;
+        } cases[] = {
+            {IDC_MODE_WEAPONS,
+             {IDC_TIME_FROM, IDC_TIME_TO, IDC_IMPORT, IDC_REPLAY, IDC_OPTIONS, IDCANCEL,
+              IDC_FILTER_WINNER, IDC_WINNER, IDC_FILTER_LOSER, IDC_FILTER_TIME}},
+            {IDC_MODE_ENEMIES,
+             {IDC_TIME_FROM, IDC_TIME_TO, IDC_ENEMIES, IDC_IMPORT, IDC_REPLAY, IDC_OPTIONS,
+              IDCANCEL, IDC_FILTER_WINNER, IDC_WINNER, IDC_FILTER_TIME}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.mode);
+            Click(dlg, c.mode);
+            ASSERT_TRUE(WaitUntilIdle(dlg));
+            ControlWidget(dlg, IDC_FILTER_TIME)->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(FocusedControl(), IDC_FILTER_TIME);
+            EXPECT_EQ(TabWalk(Qt::Key_Tab, c.order.size()), c.order);
+            std::vector<int> back(c.order.rbegin() + 1, c.order.rend());
+            back.push_back(IDC_FILTER_TIME);
+            EXPECT_EQ(TabWalk(Qt::Key_Backtab, back.size()), back);
+        }
+    });
+}
+
+TEST(FragoraDlgHandlers, ATypedNicknameIsReadInsteadOfTheEntryChosenBefore)
+{
+    MainWindowFixture window;
+    window.database().InsertKills({{20240101, 120000, "Anna", "Bob", "Ak-74"},
+                                   {20240101, 120100, "viper", "Cid", "Ak-74"},
+                                   {20240101, 120200, "viper", "Dan", "Ak-74"}});
+    window.Run([](CFragoraDlg& dlg) {
+        const struct {
+            const char* typed;
+            const char* winner;
+            std::vector<std::string> losers;
+        } cases[] = {
+            {"Viper", "viper", {"Cid", "Dan"}},
+            {"Nobody", "Nobody", {}},
+        };
+        auto* combo = Control<QComboBox>(dlg, IDC_WINNER);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            combo->setCurrentIndex(combo->findText("Anna"));
+            combo->lineEdit()->selectAll();
+            QTest::keyClicks(combo->lineEdit(), c.typed);
+            EXPECT_EQ(dlg.m_cbWinner.GetCurSel(), CB_ERR);
+            PressKey(dlg, Qt::Key_Return);
+            ASSERT_TRUE(WaitUntilIdle(dlg));
+            EXPECT_EQ(dlg.m_cbWinner.GetWindowText(), c.winner);
+            std::vector<std::string> losers;
+            for (int i = 0; i < dlg.m_cbLoser.GetCount(); ++i)
+                losers.push_back(dlg.m_cbLoser.GetLBText(i).str());
+            EXPECT_EQ(losers, c.losers);
+        }
     });
 }

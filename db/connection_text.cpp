@@ -1,22 +1,19 @@
 #include "db/connection_text.h"
 
-CString ConnectionTextValue(const CString& value)
+bool ConnectionTextCanTake(const CString& value)
 {
-    if (value.Find(';') < 0 && value.Find('{') < 0 && value.Find('}') < 0) return value;
-    CString body = value;
-    body.Replace("}", "}}");
-    return "{" + body + "}";
+    return value.Find(';') < 0;
 }
 
 CString KillDbConnectionText(const CString& dataSource, const CString& user,
                              const CString& password, const CString& file)
 {
-    CString text = "DSN=" + ConnectionTextValue(dataSource);
-    if (!user.IsEmpty()) text += ";UID=" + ConnectionTextValue(user);
-    if (!password.IsEmpty()) text += ";PWD=" + ConnectionTextValue(password);
+    CString text = "DSN=" + dataSource;
+    if (!user.IsEmpty()) text += ";UID=" + user;
+    if (!password.IsEmpty()) text += ";PWD=" + password;
     if (!file.IsEmpty()) {
-        text += ";DBQ=" + ConnectionTextValue(file);
-        text += ";Database=" + ConnectionTextValue(file);
+        text += ";DBQ=" + file;
+        text += ";Database=" + file;
     }
     text += ";NoCreat=1";
     // NOTE: the SQLite driver waits up to 100 s for a database that another program has
@@ -28,5 +25,5 @@ CString KillDbConnectionText(const CString& dataSource, const CString& user,
 
 CString SqliteFileConnectionText(const CString& file)
 {
-    return "Driver=SQLite3;Database=" + ConnectionTextValue(file) + ";NoCreat=1";
+    return "Driver=SQLite3;Database=" + file + ";NoCreat=1";
 }

@@ -3,15 +3,17 @@
 
 #include "platform/text_string.h"
 
-// A value as an ODBC connection text takes it: as it stands, or in braces
-// (with every '}' doubled) when it holds ';', '{' or '}', so that it cannot
-// end early or add attributes.
-CString ConnectionTextValue(const CString& value);
+// NOTE: the SQLite driver splits a connection text at every ';' and does not
+// honour ODBC braces: a braced value reaches it braces and all, so a file
+// named {x} would be looked for as "{{x}}}". Values therefore go in as they
+// stand, and a value holding ';' cannot be passed at all.
+bool ConnectionTextCanTake(const CString& value);
 
 // "DSN=" name, then ";UID=", ";PWD=", ";DBQ=" for the values that are not
 // empty, then ";Database=" with the file again (the SQLite driver takes its
 // file from that attribute), ";NoCreat=1", so a missing file is never created, and
 // ";Timeout=3000", the longest wait in milliseconds for a database another program locks.
+// Every value must be one ConnectionTextCanTake takes.
 CString KillDbConnectionText(const CString& dataSource, const CString& user,
                              const CString& password, const CString& file);
 

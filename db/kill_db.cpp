@@ -22,15 +22,6 @@ bool Succeeded(SQLRETURN result)
     return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO;
 }
 
-// NOTE: the SQLite ODBC driver reads its attributes by splitting the connection
-// text at every ';' and ignores ODBC's braces, so a braced value holding ';'
-// would still add attributes there (even a second NoCreat or Database). Such a
-// value is refused before the driver sees it.
-bool DriverCanTakeValue(const CString& value)
-{
-    return value.Find(';') < 0;
-}
-
 // The byte of the database file whose lock marks a running import. SQLite locks the bytes
 // from 2^30 up to 2^30 + 511 of its files (never data: that page stays unused); this one
 // lies clear of them.
@@ -119,7 +110,7 @@ bool CKillDb::Connect(const CString& dataSource, const CString& user, const CStr
 {
     Close();
     for (const CString* value : {&dataSource, &user, &password, &file}) {
-        if (!DriverCanTakeValue(*value)) return Judge(SQL_ERROR);
+        if (!ConnectionTextCanTake(*value)) return Judge(SQL_ERROR);
     }
     // The file rides in the attribute Database, which a server's driver reads as
     // the name of its database. So the data source is opened as it is first, and
@@ -133,7 +124,7 @@ bool CKillDb::Connect(const CString& dataSource, const CString& user, const CStr
 bool CKillDb::ConnectFile(const CString& file)
 {
     Close();
-    if (!DriverCanTakeValue(file)) return Judge(SQL_ERROR);
+    if (!ConnectionTextCanTake(file)) return Judge(SQL_ERROR);
     return OpenConnection(SqliteFileConnectionText(file));
 }
 

@@ -59,11 +59,9 @@ bool HasTable(CKillDb& db, const char* table)
 // would later count as existing.
 bool MakeDatabaseFile(const std::filesystem::path& file, const CString& driver)
 {
-    // NOTE: the SQLite driver splits its connection text at every ';', braces or not.
-    if (file.string().find(';') != std::string::npos) return false;
+    if (!ConnectionTextCanTake(file.string()) || !ConnectionTextCanTake(driver)) return false;
     CKillDb db;
-    const CString text =
-        "Driver=" + ConnectionTextValue(driver) + ";Database=" + ConnectionTextValue(file.string());
+    const CString text = "Driver=" + driver + ";Database=" + file.string();
     bool made = db.OpenConnection(text) && CreateKillTables(db) == DatabaseCreation::Created;
     db.Close();
     return made;

@@ -60,6 +60,9 @@ struct ControlResource {
     const char* text;
     int x, y, cx, cy;  // dialog units
     std::uint32_t style;
+    // What a screen reader calls a control whose own text does not say it: the
+    // label beside it, or what the list shows.
+    const char* name = nullptr;
 };
 
 struct DialogResource {

@@ -14,17 +14,17 @@ constexpr std::uint32_t kField = kBorder | kAutoHScroll;
 // clang-format off
 constexpr ControlResource kMainControls[] = {
     {1003, K::AutoCheckBox,    "&Winner",         5,   5,  35,  15, kStyleNone},
-    {1001, K::ComboDropDown,   "",               44,   6, 171, 260, kVScroll},
+    {1001, K::ComboDropDown,   "",               44,   6, 171, 260, kVScroll, "Winner"},
     {1006, K::AutoCheckBox,    "&Loser",          5,  21,  35,  15, kStyleNone},
-    {1009, K::ComboDropDown,   "",               44,  23, 171, 245, kVScroll},
+    {1009, K::ComboDropDown,   "",               44,  23, 171, 245, kVScroll, "Loser"},
     {1005, K::AutoCheckBox,    "&Time",           5,  37,  35,  15, kStyleNone},
-    {1007, K::DateTimePicker,  "",               44,  39,  76,  13, kCalendarRightAlign},
-    {1008, K::DateTimePicker,  "",              140,  39,  75,  13, kCalendarRightAlign},
+    {1007, K::DateTimePicker,  "",               44,  39,  76,  13, kCalendarRightAlign, "Time from"},
+    {1008, K::DateTimePicker,  "",              140,  39,  75,  13, kCalendarRightAlign, "Time to"},
     {1018, K::RadioPushButton, " Weapon &stats",  5,  65,  75,  15, kTextLeft | kNoTabStop},
     {1021, K::RadioPushButton, "To&p enemies ", 140,  65,  75,  15, kTextRight | kNoTabStop},
-    {1002, K::ListView,        "",                5,  85, 210, 195, kList},
-    {1017, K::ListView,        "",                5,  85, 210, 211, kList | kHidden},
-    {1004, K::ListView,        "",                5, 285, 210,  11, kList | kNoColumnHeader},
+    {1002, K::ListView,        "",                5,  85, 210, 195, kList, "Weapon statistics"},
+    {1017, K::ListView,        "",                5,  85, 210, 211, kList | kHidden, "Top enemies"},
+    {1004, K::ListView,        "",                5, 285, 210,  11, kList | kNoColumnHeader, "Total"},
     {3,    K::PushButton,      " &Import",        5, 330,  40,  15, kTextLeft},
     {5,    K::PushButton,      "&Replay",        50, 330,  40,  15, kStyleNone},
     {6,    K::PushButton,      "&Options",      130, 330,  40,  15, kStyleNone},
@@ -44,11 +44,11 @@ constexpr ControlResource kOptionsControls[] = {
     {S,    K::Static,       ":",                             110, 20,   5, 10, kTextCenter},
     {S,    K::Static,       ":",                             110, 36,   5, 10, kTextCenter},
     {S,    K::Static,       ":",                             110, 51,   5, 10, kTextCenter},
-    {1020, K::Edit,         "",                              120,  5, 125, 12, kField},
-    {1021, K::PushButton,   "...",                           249,  5,  10, 12, kStyleNone},
-    {1015, K::Edit,         "",                              120, 20, 140, 12, kField},
-    {1023, K::AutoCheckBox, "",                              120, 36,  15, 10, kStyleNone},
-    {1024, K::AutoCheckBox, "",                              120, 51,  15, 10, kStyleNone},
+    {1020, K::Edit,         "",                              120,  5, 125, 12, kField, "Soldat directory"},
+    {1021, K::PushButton,   "...",                           249,  5,  10, 12, kStyleNone, "Browse for the Soldat directory"},
+    {1015, K::Edit,         "",                              120, 20, 140, 12, kField, "Default nickname"},
+    {1023, K::AutoCheckBox, "",                              120, 36,  15, 10, kStyleNone, "Backup KillLog-files"},
+    {1024, K::AutoCheckBox, "",                              120, 51,  15, 10, kStyleNone, "Join default nick when similar"},
     {S,    K::EtchedLine,   "",                                5, 65, 255,  2, kStyleNone},
     {S,    K::Icon,         "144",                           211, 58,  20, 20, kStyleNone},
     {1025, K::PushButton,   " &Save",                          5, 75,  40, 15, kStyleNone},
@@ -57,7 +57,7 @@ constexpr ControlResource kOptionsControls[] = {
 };
 
 constexpr ControlResource kDemoPlayerControls[] = {
-    {1027, K::ListView,   "",          5,   5, 235, 240, kShowSelectionAlways | kSortAscending | kBorder},
+    {1027, K::ListView,   "",          5,   5, 235, 240, kShowSelectionAlways | kSortAscending | kBorder, "Demos"},
     {1,    K::PushButton, " &Play",    5, 250,  40,  15, kStyleNone},
     {3,    K::PushButton, "&Rename",  79, 250,  40,  15, kStyleNone},
     {1014, K::PushButton, "&Delete", 124, 250,  40,  15, kStyleNone},
@@ -65,19 +65,19 @@ constexpr ControlResource kDemoPlayerControls[] = {
 };
 
 constexpr ControlResource kRenameControls[] = {
-    {1028, K::Edit,          "",          5,  5, 155, 12, kField},
+    {1028, K::Edit,          "",          5,  5, 155, 12, kField, "Demo name"},
     {1,    K::DefPushButton, "&OK",       5, 25,  40, 15, kStyleNone},
     {2,    K::PushButton,    "&Cancel", 120, 25,  40, 15, kStyleNone},
 };
 
 constexpr ControlResource kReadmeControls[] = {
     {1029, K::Edit, "", 5, 7, 255, 255,
-     kMultiLine | kReadOnly | kVScroll | kAutoVScroll | kWantReturn | kBorder | kClientEdge},
+     kMultiLine | kReadOnly | kVScroll | kAutoVScroll | kWantReturn | kBorder | kClientEdge, "Readme"},
 };
 
 constexpr ControlResource kUpdateNickControls[] = {
-    {1030, K::Edit,          "",                60,  5, 100, 12, kField},
-    {1029, K::Edit,          "",                60, 20, 100, 12, kField},
+    {1030, K::Edit,          "",                60,  5, 100, 12, kField, "OLD nickname"},
+    {1029, K::Edit,          "",                60, 20, 100, 12, kField, "NEW nickname"},
     {1,    K::DefPushButton, "&OK",              5, 40,  40, 15, kStyleNone},
     {2,    K::PushButton,    "&Cancel",        120, 40,  40, 15, kStyleNone},
     {S,    K::Static,        "OLD nickname :",   5,  6,  55, 10, kStyleNone},

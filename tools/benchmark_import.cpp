@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "db/connection_text.h"
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
@@ -61,7 +60,7 @@ public:
 bool OpenFreshDatabase(const std::filesystem::path& file, CKillDb& db)
 {
     return CreateKillDatabase(file.c_str()) == DatabaseCreation::Created &&
-           db.OpenConnection("Driver=SQLite3;Database=" + ConnectionTextValue(file.c_str()));
+           db.OpenConnection(CString("Driver=SQLite3;Database=") + file.c_str());
 }
 
 long long CountKills(CKillDb& db)

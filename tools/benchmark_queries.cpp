@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "db/connection_text.h"
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
@@ -271,7 +270,7 @@ bool Benchmark(const IndexSet& set, const std::vector<Kill>& kills,
     const std::string file = (folder / (std::string(set.name) + ".db")).string();
     if (CreateKillDatabase(file.c_str()) != DatabaseCreation::Created) return false;
     CKillDb db;
-    if (!db.OpenConnection("Driver=SQLite3;Database=" + ConnectionTextValue(file.c_str()) +
+    if (!db.OpenConnection(CString("Driver=SQLite3;Database=") + file.c_str() +
                            ";NoCreat=1"))
         return false;
     if (!UseIndexSet(db, set)) return false;

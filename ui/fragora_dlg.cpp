@@ -9,6 +9,7 @@
 
 #include "app/fragora_app.h"
 #include "app/globals.h"
+#include "db/connection_text.h"
 #include "db/kill_db.h"
 #include "platform/odbc_data_source.h"
 #include "platform/window/message_box.h"
@@ -198,6 +199,10 @@ void CFragoraDlg::InitLists()
     }
     InsertColumns(m_listWeapons, kWeaponColumns);
     InsertColumns(m_listTotal, std::span(kWeaponColumns).first(kTotalColumnCount));
+    // The skill column fills the rest of both lists, whatever the font.
+    for (CSortListCtrl* list : {&m_listWeapons, &m_listTotal}) {
+        list->SetColumnWidth(kTotalColumnCount - 1, LVSCW_AUTOSIZE_USEHEADER);
+    }
     m_listTotal.InsertItem(0, "Total");
     InsertColumns(m_listEnemies, kEnemyColumns);
     m_listEnemies.m_bInputEnabled = TRUE;
@@ -219,8 +224,24 @@ BOOL CFragoraDlg::SaveSettings()
 
 BOOL CFragoraDlg::ConnectDatabase()
 {
-    return theKillDb.Connect("Fragora", m_settings.strDbUser, m_settings.strDbPassword,
-                             DatabasePath());
+    const CString file = DatabasePath();
+    // The database driver cannot take a ';' in any of these values; say which
+    // setting holds one (never the value itself: one of them is a password).
+    const std::pair<const CString*, const char*> values[] = {
+        {&m_settings.strDbUser, "The setting DB_USER in Fragora.INI"},
+        {&m_settings.strDbPassword, "The setting DB_PASSWORD in Fragora.INI"},
+        {&file, "The program folder"},
+    };
+    for (const auto& [value, setting] : values) {
+        if (!ConnectionTextCanTake(*value)) {
+            AfxMessageBox(CString(setting) +
+                          " holds a semicolon (;), which the database driver cannot take. "
+                          "Please remove it (move the program to another folder if it is "
+                          "in the folder's path).");
+            return FALSE;
+        }
+    }
+    return theKillDb.Connect("Fragora", m_settings.strDbUser, m_settings.strDbPassword, file);
 }
 
 CString CFragoraDlg::DatabasePath() const

@@ -69,7 +69,8 @@ public:
 
 // Date-time picker with a drop-down calendar. The change notification
 // (DTN_DATETIMECHANGE to the dialog's OnNotify) is raised only by changes the
-// user makes; SetTime and data exchange never raise it.
+// user makes, once for a quick series of them, when the picker has been still
+// for a moment; SetTime and data exchange never raise it.
 class CDateTimeCtrl : public CWnd {
 public:
     // Windows picker format: d dd M MM MMM y yy yyy yyyy H HH h hh m mm s ss t tt;

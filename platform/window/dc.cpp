@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QtMath>
 #include <QWidget>
 #include <utility>
 
@@ -118,7 +119,7 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF colour)
 
 void CDC::DrawIcon(int x, int y, HICON icon)
 {
-    if (icon) m_painter->drawPixmap(x, y, QPixmap(icon->xpm));
+    if (icon) m_painter->drawPixmap(x, y, SharpIcon(icon->xpm, m_painter->device()->devicePixelRatioF()));
 }
 
 COLORREF CDC::SetTextColor(COLORREF colour)
@@ -194,9 +195,13 @@ CPaintDC::CPaintDC(CWnd* window)
 CMemDC::CMemDC(CDC* target) : m_pTargetDC(target)
 {
     target->GetClipBox(&m_rcArea);
-    m_offscreenBitmap =
-        std::make_unique<QImage>(std::max(1, m_rcArea.Width()), std::max(1, m_rcArea.Height()),
-                                 QImage::Format_ARGB32_Premultiplied);
+    // The bitmap has the screen's pixels, not the points', so that text drawn
+    // into it stays sharp on a scaled screen.
+    const qreal ratio = target->GetPainter()->device()->devicePixelRatioF();
+    m_offscreenBitmap = std::make_unique<QImage>(
+        std::max(1, qCeil(m_rcArea.Width() * ratio)), std::max(1, qCeil(m_rcArea.Height() * ratio)),
+        QImage::Format_ARGB32_Premultiplied);
+    m_offscreenBitmap->setDevicePixelRatio(ratio);
     m_offscreenBitmap->fill(Qt::transparent);
     auto painter = std::make_unique<QPainter>(m_offscreenBitmap.get());
     painter->setFont(target->GetPainter()->font());

@@ -125,22 +125,38 @@ QWidget* MakeCombo(QWidget* parent, int listHeight)
 
 // Tab leaves the picker as it leaves every other control (Qt would walk its
 // fields first); the arrow keys still move between the fields.
+//
+// The dialog hears of the user's changes once the picker has been still for a
+// moment: its handler starts a run that disables the picker, so telling it of
+// every key press would swallow the presses that follow (three quick presses
+// of Down would move the date by one day).
 class DateTimePicker : public QDateTimeEdit {
 public:
-    using QDateTimeEdit::QDateTimeEdit;
+    explicit DateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
+    {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(kSettleMilliseconds);
+        connect(&m_settle, &QTimer::timeout, this, [this] {
+            if (isEnabled()) SendNotifyToDialog(this, DTN_DATETIMECHANGE);
+        });
+        // A disabled picker is changed only by the program, which raises nothing.
+        connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+            if (isEnabled() && !property(kProgramChangeProperty).toBool()) m_settle.start();
+        });
+    }
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+private:
+    static constexpr int kSettleMilliseconds = 400;
+    QTimer m_settle;
 };
 
 QWidget* MakeDateTime(QWidget* parent)
 {
     auto* edit = new DateTimePicker(parent);
     edit->setCalendarPopup(true);
-    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [edit] {
-        if (!edit->property(kProgramChangeProperty).toBool())
-            SendNotifyToDialog(edit, DTN_DATETIMECHANGE);
-    });
     return edit;
 }
 
@@ -195,7 +211,7 @@ QWidget* MakeIcon(QWidget* parent, const ControlResource& c)
 {
     auto* label = new QLabel(parent);
     if (const IconResource* icon = FindIconResource(std::atoi(c.text))) {
-        label->setPixmap(QPixmap(icon->xpm));
+        label->setPixmap(SharpIcon(icon->xpm, label->devicePixelRatioF()));
     }
     return label;
 }
@@ -264,9 +280,20 @@ QRect PlacedRect(QWidget* widget, const ControlResource& c, QRect rect)
 {
     if (c.kind == ControlKind::ComboDropDown) rect.setHeight(widget->sizeHint().height());
     if (auto* label = qobject_cast<QLabel*>(widget); label && c.kind == ControlKind::Icon) {
-        rect.setSize(label->pixmap().size());
+        rect.setSize(label->pixmap().deviceIndependentSize().toSize());
     }
     return rect;
+}
+
+// A screen reader says a button by its text, other controls by the name the
+// template gives them.
+void SetAccessibleName(QWidget* widget, const ControlResource& c)
+{
+    if (c.name) {
+        widget->setAccessibleName(QString::fromLatin1(c.name));
+    } else if (qobject_cast<QAbstractButton*>(widget)) {
+        widget->setAccessibleName(SpokenText(Text(c)));
+    }
 }
 
 void SetTabStop(QWidget* widget, const ControlResource& c)
@@ -279,7 +306,9 @@ void SetTabStop(QWidget* widget, const ControlResource& c)
 
 void BuildDialogControls(DialogWindow* window, const DialogResource& resource)
 {
+    InstallAccessibleControls();
     const BaseUnits base = MeasureBaseUnits(window->font());
+    window->setProperty(kBaseWidthProperty, base.width);
     window->setFixedSize(Scale(resource.cx, base.width, 4), Scale(resource.cy, base.height, 8));
     int position = 0;
     for (const ControlResource& c : resource.controls) {
@@ -290,6 +319,7 @@ void BuildDialogControls(DialogWindow* window, const DialogResource& resource)
                                                 : QString("control_%1").arg(c.id));
         widget->setGeometry(PlacedRect(widget, c, rect));
         SetTabStop(widget, c);
+        SetAccessibleName(widget, c);
         if (c.style & kHidden) widget->hide();
         WindowEventBridge* bridge = WindowEventBridge::Ensure(widget);
         bridge->fallback = MakeStandIn(c.kind);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/window/ui_thread.h"
+#include "platform/window/window_internal.h"
 #include "platform/window/wnd.h"
 #include "platform/windows_path.h"
 #include "res/dialog_resources.h"
@@ -56,4 +57,15 @@ void SetWindowIcon(CWnd* window, HICON icon)
         if (window->GetWidget() && icon)
             window->GetWidget()->window()->setWindowIcon(QIcon(QPixmap(icon->xpm)));
     });
+}
+
+QPixmap SharpIcon(const char* const* xpm, qreal devicePixelRatio)
+{
+    const QPixmap plain(xpm);
+    if (devicePixelRatio <= 1.0) return plain;
+    QPixmap sharp = plain.scaled(qRound(plain.width() * devicePixelRatio),
+                                 qRound(plain.height() * devicePixelRatio),
+                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    sharp.setDevicePixelRatio(devicePixelRatio);
+    return sharp;
 }

@@ -2,9 +2,9 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/window/report_view.h"
@@ -34,6 +34,19 @@ protected:
 private:
     ReportView* m_view;
 };
+
+// Column widths come in pixels of the dialog font the program was laid out
+// with, whose letters average kLayoutBaseWidth pixels. Like the controls'
+// dialog units they scale with the dialog's own font, so the columns fit their
+// list at any font and screen scale.
+constexpr double kLayoutBaseWidth = 10.0;
+
+int ScaledWidth(const QWidget* view, int width)
+{
+    const int base = view->window()->property(kBaseWidthProperty).toInt();
+    if (base <= 0 || width <= 0) return width;
+    return static_cast<int>(std::lround(width * base / kLayoutBaseWidth));
+}
 
 Qt::Alignment ColumnAlignment(int format)
 {
@@ -93,6 +106,25 @@ void ReportView::MarkIfSelected(const QModelIndex& index)
     // current row, or a click beside the rows, leaves it alone.
     if (index.isValid() && selectionModel()->isSelected(model()->index(index.row(), 0)))
         selectionMark = model()->index(index.row(), 0);
+}
+
+void ReportView::FillRest()
+{
+    if (fillColumn < 0 || fillColumn >= columns) return;
+    QHeaderView* bar = header();
+    int rest = viewport()->width();
+    for (int other = 0; other < columns; ++other) {
+        if (other != fillColumn) rest -= bar->sectionSize(other);
+    }
+    const int width = std::max(bar->sectionSizeHint(fillColumn), rest);
+    if (bar->sectionSize(fillColumn) != width) bar->resizeSection(fillColumn, width);
+}
+
+void ReportView::updateGeometries()
+{
+    // The filling column follows the list's width as its scroll bar comes and goes.
+    QTreeWidget::updateGeometries();
+    FillRest();
 }
 
 void ReportView::RepaintRow(QTreeWidgetItem* item)
@@ -194,7 +226,7 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
         header->setText(index, ToQt(heading));
         header->setTextAlignment(index, ColumnAlignment(format));
         header->setData(index, kFormatRole, format);
-        if (width >= 0) view->header()->resizeSection(index, width);
+        if (width >= 0) view->header()->resizeSection(index, ScaledWidth(view, width));
         return index;
     });
 }
@@ -218,18 +250,19 @@ BOOL CListCtrl::SetColumnWidth(int column, int width)
         auto* view = WidgetAs<ReportView>(this);
         if (!view || column < 0 || column >= view->columns) return FALSE;
         QHeaderView* header = view->header();
-        if (width == LVSCW_AUTOSIZE_USEHEADER) {
-            const int fit = header->sectionSizeHint(column);
-            width = fit;
-            if (column == view->columns - 1) {
-                int rest = view->contentsRect().width();
-                if (view->verticalScrollBar()->isVisible())
-                    rest -= view->verticalScrollBar()->width();
-                for (int other = 0; other < column; ++other) rest -= header->sectionSize(other);
-                width = std::max(fit, rest);
-            }
+        if (width != LVSCW_AUTOSIZE_USEHEADER) {
+            header->resizeSection(column, ScaledWidth(view, width));
+            return TRUE;
         }
-        header->resizeSection(column, std::max(0, width));
+        bool lastShown = true;
+        for (int after = column + 1; after < view->columns; ++after)
+            lastShown = lastShown && header->sectionSize(after) == 0;
+        if (lastShown) {
+            view->fillColumn = column;
+            view->FillRest();
+        } else {
+            header->resizeSection(column, header->sectionSizeHint(column));
+        }
         return TRUE;
     });
 }

@@ -70,8 +70,11 @@ public:
     int InsertColumn(int column, const char* heading, int format = LVCFMT_LEFT, int width = -1);
     // FALSE when the column does not exist; fills what `column->mask` asks for.
     BOOL GetColumn(int column, LVCOLUMN* info) const;
-    // LVSCW_AUTOSIZE_USEHEADER on the last column widens it to fill the rest of
-    // the list (at least to its header text); on another column it fits the header.
+    // Widths are pixels of the font the dialogs were laid out with; they scale
+    // with the dialog's font. LVSCW_AUTOSIZE_USEHEADER on the last column (or
+    // one followed only by hidden ones) makes it fill the rest of the list, at
+    // least to its header text, also when the scroll bar comes or goes; on
+    // another column it fits the header.
     BOOL SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
 

@@ -18,18 +18,22 @@ public:
     CListCtrl* List() const;
     COLORREF RowColour(int row) const;
     void RepaintRow(QTreeWidgetItem* item);
+    // Widens the filling column to the rest of the list's width.
+    void FillRest();
 
     QPersistentModelIndex selectionMark;
     bool sortAscending;
     int columns = 0;  // the list's own count; the tree always has at least one
     DWORD extendedStyle = 0;
     COLORREF background = CLR_DEFAULT;
+    int fillColumn = -1;  // the column that fills the rest of the width, or -1
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void updateGeometries() override;
 
 private:
     void MarkIfSelected(const QModelIndex& index);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,13 @@ inline CString FromQt(const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
     return CString(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+// A button's text as a person says it: without the mnemonic's '&' and the
+// blanks that place the text.
+inline QString SpokenText(QString text)
+{
+    return text.remove('&').trimmed();
 }
 
 inline QColor ToQColor(COLORREF c)
@@ -71,6 +79,9 @@ class QProgressBar;
 LRESULT ProgressBarDefaultProc(QProgressBar* bar, UINT message, WPARAM wParam, LPARAM lParam,
                                bool* handled);
 
+// Lets screen readers act on the controls as the mouse does; once per process.
+void InstallAccessibleControls();
+
 // Hands a command or notification from a control to its dialog.
 void SendCommandToDialog(QWidget* control);
 LRESULT SendNotifyToDialog(QWidget* control, int code);
@@ -81,6 +92,15 @@ W* WidgetAs(const CWnd* window)
 {
     return qobject_cast<W*>(window->GetWidget());
 }
+
+// The program's icons are drawn one pixel per point. On a scaled screen they
+// are enlarged pixel by pixel to the screen's pixels, so their edges stay sharp
+// instead of being smoothed.
+QPixmap SharpIcon(const char* const* xpm, qreal devicePixelRatio);
+
+// Kept on a dialog's window: the average letter width of its font in pixels,
+// the base of its dialog units.
+inline const char* const kBaseWidthProperty = "fragora_base_width";
 
 // Set on a widget while the program changes its value, so the change raises no
 // notification.

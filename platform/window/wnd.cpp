@@ -326,6 +326,7 @@ void CWnd::SetWidgetText(const CString& text)
     QWidget* w = m_widget;
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(ToQt(text));
+        button->setAccessibleName(SpokenText(ToQt(text)));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(ToQt(text));
     } else if (auto* line = qobject_cast<QLineEdit*>(w)) {

@@ -16,7 +16,7 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(path);
 }
 
-TEST(ConnectionText, PiecesInOrderAndHostileValuesBraced)
+TEST(ConnectionText, PiecesInOrderWithValuesAsTheyStand)
 {
     struct Case {
         const char* dsn;
@@ -29,18 +29,17 @@ TEST(ConnectionText, PiecesInOrderAndHostileValuesBraced)
         {"Fragora", "", "", "", "DSN=Fragora;NoCreat=1;Timeout=3000"},
         {"", "", "", "", "DSN=;NoCreat=1;Timeout=3000"},
         {"Fragora", "admin", "pw", "/p/Fragora.MDB",
-         "DSN=Fragora;UID=admin;PWD=pw;DBQ=/p/Fragora.MDB;Database=/p/"
-         "Fragora.MDB;NoCreat=1;Timeout=3000"},
+         "DSN=Fragora;UID=admin;PWD=pw;DBQ=/p/Fragora.MDB;Database=/p/Fragora.MDB;NoCreat=1;"
+         "Timeout=3000"},
         {"Fragora", "", "pw", "", "DSN=Fragora;PWD=pw;NoCreat=1;Timeout=3000"},
-        {"Fragora", "a;NoCreat=0", "", "", "DSN=Fragora;UID={a;NoCreat=0};NoCreat=1;Timeout=3000"},
-        {"Fragora", "", "x}};Database=/e", "",
-         "DSN=Fragora;PWD={x}}}};Database=/e};NoCreat=1;Timeout=3000"},
         {"Fragora", "", "", "/{d}/f",
-         "DSN=Fragora;DBQ={/{d}}/f};Database={/{d}}/f};NoCreat=1;Timeout=3000"},
+         "DSN=Fragora;DBQ=/{d}/f;Database=/{d}/f;NoCreat=1;Timeout=3000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KillDbConnectionText(c.dsn, c.user, c.password, c.file), c.expected);
     }
+    EXPECT_TRUE(ConnectionTextCanTake("/a {b} c/"));
+    EXPECT_FALSE(ConnectionTextCanTake("a;NoCreat=0"));
 }
 
 class KillDbTest : public ::testing::Test {
@@ -93,6 +92,18 @@ TEST_F(KillDbTest, ValuesCannotAddAttributes)
     EXPECT_FALSE(Exists(elsewhere));
     // Braces without ';' pass through as a plain password.
     EXPECT_TRUE(m_db.Connect("Fragora", "admin", "p{w}d", m_database.file().c_str()));
+}
+
+TEST_F(KillDbTest, AFolderWithBracesInItsPathIsMadeAndOpened)
+{
+    const std::string folder = m_database.folder().file("my {games}} {");
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/Fragora.MDB";
+    ASSERT_EQ(CreateKillDatabase(file.c_str()), DatabaseCreation::Created);
+    ASSERT_TRUE(m_db.Connect("Fragora", "admin", "", file.c_str()));
+    ASSERT_TRUE(m_db.Execute("SELECT COUNT(*) FROM kill"));
+    EXPECT_STREQ(m_db.GetColumn(1), "0");
+    EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "Fragora.MDB");
 }
 
 TEST_F(KillDbTest, GetColumnRules)

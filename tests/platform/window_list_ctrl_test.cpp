@@ -78,7 +78,8 @@ TEST(WindowListCtrl, ColumnsCountHiddenOnesAndTheLastFillsTheList)
 
         list.SetColumnWidth(3, LVSCW_AUTOSIZE_USEHEADER);
         auto* view = qobject_cast<QTreeWidget*>(list.GetWidget());
-        EXPECT_EQ(100 + 0 + 60 + list.GetColumnWidth(3), view->viewport()->width());
+        EXPECT_EQ(list.GetColumnWidth(0) + list.GetColumnWidth(2) + list.GetColumnWidth(3),
+                  view->viewport()->width());
     });
 }
 
@@ -210,7 +211,7 @@ TEST(WindowListCtrl, NewRowDataRepaintsEveryCellOfTheRow)
         }
         auto* view = qobject_cast<QTreeWidget*>(list.GetWidget());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        QCoreApplication::processEvents();
+        view->viewport()->repaint();  // nothing left to paint from before
 
         PaintRecorder recorder;
         view->viewport()->installEventFilter(&recorder);

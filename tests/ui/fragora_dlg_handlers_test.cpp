@@ -1,5 +1,6 @@
 // The main window's handlers: what starts a run, what a busy window ignores.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -167,9 +168,28 @@ TEST(FragoraDlgHandlers, PickerChangesByTheUserRefreshAndThoseOfTheProgramDoNot)
         auto* to = Control<QDateTimeEdit>(dlg, IDC_TIME_TO);
         const QDateTime changed = to->dateTime().addDays(1);
         to->setDateTime(changed);
-        EXPECT_EQ(dlg.RunningWorkers(), 1);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return dlg.m_timeTo.GetTime() == changed.toSecsSinceEpoch(); }));
         EXPECT_EQ(dlg.m_pFocusAfter, dlg.GetDlgItem(IDC_TIME_TO));
-        EXPECT_EQ(dlg.m_timeTo.GetTime(), changed.toSecsSinceEpoch());
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+    });
+}
+
+TEST(FragoraDlgHandlers, QuickKeyPressesInAPickerAllCountAndOneRunFollows)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        Click(dlg, IDC_FILTER_TIME);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        auto* from = Control<QDateTimeEdit>(dlg, IDC_TIME_FROM);
+        const QDateTime start = from->dateTime();
+        from->setCurrentSection(QDateTimeEdit::DaySection);
+        for (int press = 0; press < 3; ++press) QTest::keyClick(from, Qt::Key_Down);
+        EXPECT_EQ(from->dateTime(), start.addDays(-3));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return dlg.m_timeFrom.GetTime() == start.addDays(-3).toSecsSinceEpoch(); }));
+        EXPECT_EQ(dlg.m_pFocusAfter, dlg.GetDlgItem(IDC_TIME_FROM));
         ASSERT_TRUE(WaitUntilIdle(dlg));
     });
 }
@@ -308,5 +328,69 @@ TEST(FragoraDlgHandlers, ATypedNicknameIsReadInsteadOfTheEntryChosenBefore)
                 losers.push_back(dlg.m_cbLoser.GetLBText(i).str());
             EXPECT_EQ(losers, c.losers);
         }
+    });
+}
+
+namespace {
+
+QAccessibleInterface* Accessible(CDialog& dlg, int id)
+{
+    return QAccessible::queryAccessibleInterface(ControlWidget(dlg, id));
+}
+
+}  // namespace
+
+TEST(FragoraDlgHandlers, ScreenReadersNameEveryControlAndTheirActionsClick)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        const std::pair<int, const char*> names[] = {
+            {IDC_FILTER_WINNER, "Winner"},  {IDC_WINNER, "Winner"},
+            {IDC_FILTER_LOSER, "Loser"},    {IDC_LOSER, "Loser"},
+            {IDC_FILTER_TIME, "Time"},      {IDC_TIME_FROM, "Time from"},
+            {IDC_TIME_TO, "Time to"},       {IDC_MODE_WEAPONS, "Weapon stats"},
+            {IDC_MODE_ENEMIES, "Top enemies"}, {IDC_WEAPONS, "Weapon statistics"},
+            {IDC_ENEMIES, "Top enemies"},   {IDC_TOTAL, "Total"},
+            {IDC_IMPORT, "Import"},         {IDC_REPLAY, "Replay"},
+            {IDC_OPTIONS, "Options"},       {IDCANCEL, "Quit"},
+        };
+        for (const auto& [id, name] : names) {
+            EXPECT_EQ(Accessible(dlg, id)->text(QAccessible::Name), name) << id;
+        }
+        dlg.m_cbWinner.SetWindowText("Bob");
+        EXPECT_EQ(Accessible(dlg, IDC_WINNER)->text(QAccessible::Name), "Winner");
+        EXPECT_EQ(Accessible(dlg, IDC_WINNER)->text(QAccessible::Value), "Bob");
+        dlg.m_cbWinner.SetWindowText("Major");
+
+        // Each action runs what a click runs.
+        const auto act = [&](int id) {
+            QAccessibleActionInterface* actions = Accessible(dlg, id)->actionInterface();
+            ASSERT_NE(actions, nullptr);
+            const QString name = actions->actionNames().value(0);
+            EXPECT_TRUE(name == QAccessibleActionInterface::toggleAction() ||
+                        name == QAccessibleActionInterface::pressAction());
+            actions->doAction(name);
+            ASSERT_TRUE(WaitUntilIdle(dlg));
+        };
+        act(IDC_FILTER_TIME);
+        EXPECT_TRUE(dlg.m_bFilterTime);
+        EXPECT_TRUE(ControlWidget(dlg, IDC_TIME_FROM)->isEnabled());
+        act(IDC_FILTER_LOSER);
+        EXPECT_TRUE(dlg.m_bFilterLoser);
+        EXPECT_TRUE(ControlWidget(dlg, IDC_LOSER)->isEnabled());
+        EXPECT_TRUE(Accessible(dlg, IDC_FILTER_LOSER)->state().checked);
+
+        act(IDC_MODE_ENEMIES);
+        EXPECT_TRUE(dlg.m_listEnemies.IsWindowVisible());
+        EXPECT_FALSE(dlg.m_listWeapons.IsWindowVisible());
+        EXPECT_EQ(dlg.m_listEnemies.GetItemCount(), 1);
+        EXPECT_TRUE(Accessible(dlg, IDC_MODE_ENEMIES)->state().checked);
+        act(IDC_MODE_WEAPONS);
+        EXPECT_TRUE(dlg.m_listWeapons.IsWindowVisible());
+
+        act(IDC_IMPORT);  // no kill log: the run ends at once
+        EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Import");
+        EXPECT_EQ(Accessible(dlg, IDC_IMPORT)->text(QAccessible::Name), "Import");
     });
 }

@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 
+#include "platform/window/test_seams.h"
 #include "support/main_window_fixture.h"
+#include "support/recording_program.h"
 
 namespace {
 
@@ -205,4 +207,19 @@ TEST(FragoraDlgOpening, EnableControlsFollowsTheFiltersAndTheMode)
         enemies->SetCheck(BST_UNCHECKED);
         dlg.EnableControls(TRUE);
     });
+}
+
+TEST(FragoraDlgOpening, ASemicolonInASettingIsNamedAndTheWindowEnds)
+{
+    const RecordingProgram odbcinst("odbcinst");
+    MainWindowFixture window("DB_PASSWORD=se;cret\r\n");
+    SetNextMessageBoxAnswer(IDOK);
+    SetNextMessageBoxAnswer(IDOK);
+    EXPECT_EQ(window.Run(nullptr), IDCANCEL);
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    const std::string text = shown[0].text.str();
+    EXPECT_NE(text.find("DB_PASSWORD"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cret"), std::string::npos) << "the password is shown";
+    EXPECT_NE(shown[1].text.Find("Could not open the database file"), -1);
 }

@@ -92,6 +92,11 @@ CString RenameLoserStatement(const CString& newNick, const CString& oldNick)
     return "UPDATE kill SET loser=" + Quoted(newNick) + " WHERE loser=" + Quoted(oldNick);
 }
 
+CString KillsWithNickStatement(const CString& nick)
+{
+    return "SELECT COUNT(*) FROM kill WHERE winner=" + Quoted(nick) + " OR loser=" + Quoted(nick);
+}
+
 CString WinnerListStatement(const CString& timeClause)
 {
     return "SELECT winner FROM kill WHERE winner<>loser" + timeClause +

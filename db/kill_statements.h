@@ -32,6 +32,8 @@ CString ImportedLogInsertStatement(const CString& fileName, const CString& conte
 
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick);
 CString RenameLoserStatement(const CString& newNick, const CString& oldNick);
+// The kills that hold a nickname as killer, as victim or both.
+CString KillsWithNickStatement(const CString& nick);
 
 // The clauses are ready pieces (empty when their filter is off), such as
 // TimeRangeClauseText and NicknameClause give.

@@ -14,6 +14,8 @@ constexpr intptr_t kStarted = 42;
 constexpr intptr_t kFileNotFound = 2;
 constexpr intptr_t kPathNotFound = 3;
 constexpr intptr_t kAccessDenied = 5;
+// The program that starts a file of its kind (wine for .exe) was not found.
+constexpr intptr_t kStarterNotFound = 27;
 constexpr intptr_t kOtherFailure = 31;
 }  // namespace launch_result
 

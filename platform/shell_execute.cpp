@@ -48,5 +48,9 @@ intptr_t ShellExecute(const CString& file, const std::vector<CString>& arguments
         argv = {HasSeparator(file.str()) ? ResolveAbsolutePath(file) : file.str()};
     }
     for (const CString& argument : arguments) argv.push_back(argument.str());
-    return LaunchProgram(argv, folder, std::string(), process);
+    const intptr_t result = LaunchProgram(argv, folder, std::string(), process);
+    // The .exe itself was found above, so what is missing is wine.
+    if (argv[0] == "wine" && result == launch_result::kFileNotFound)
+        return launch_result::kStarterNotFound;
+    return result;
 }

@@ -30,7 +30,7 @@ private:
 // without a separator is looked up on the PATH. A file ending in .exe (any letter case)
 // is started as `wine <resolved path> arguments...` with wine from the PATH. Paths may
 // be Windows-style. Returns a value above 32 when the program started, otherwise 32 or
-// less (2: program or wine not found, 3: folder not found, 5: not allowed to run,
-// 31: other failure).
+// less (2: program not found, 3: folder not found, 5: not allowed to run, 27: wine
+// not found for a .exe, 31: other failure).
 intptr_t ShellExecute(const CString& file, const std::vector<CString>& arguments,
                       const CString& directory, LaunchedProcess* process = nullptr);

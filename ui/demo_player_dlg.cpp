@@ -4,9 +4,11 @@
 
 #include "platform/file_find.h"
 #include "platform/file_operations.h"
+#include "platform/process_launch.h"
 #include "platform/shell_execute.h"
 #include "platform/window/list_ctrl.h"
 #include "platform/window/message_box.h"
+#include "platform/windows_path.h"
 #include "ui/rename_dlg.h"
 #include "ui/size_format.h"
 
@@ -107,7 +109,12 @@ void CDemoPlayerDlg::OnPlay()
     // The demo name is one argument of its own: blanks or dashes in it cannot
     // turn into further options of the game.
     const std::vector<CString> arguments = {"-demo", m_listDemos.GetItemText(row, kName), "1"};
-    if (ShellExecute(m_strSoldatDir + "Soldat.exe", arguments, m_strSoldatDir) <= 32) {
+    const intptr_t started = ShellExecute(m_strSoldatDir + "Soldat.exe", arguments, m_strSoldatDir);
+    if (started == launch_result::kStarterNotFound) {
+        AfxMessageBox(
+            "wine was not found. Soldat is a Windows game: Fragora starts it with wine, so please "
+            "install wine (for instance the package wine) and try again.");
+    } else if (started <= 32) {
         AfxMessageBox(
             "Could not start Soldat to run the demo. Please check soldat folder in options "
             "dialog.");
@@ -126,7 +133,8 @@ void CDemoPlayerDlg::OnDelete()
         }
         const CString path = DemoPath(m_listDemos.GetItemText(row, kName));
         if (!DeleteFile(path)) {
-            AfxMessageBox("Could not delete file ''" + path + "''.");
+            // Shown as the file system has it, not as the Windows-style path it is built as.
+            AfxMessageBox(("Could not delete file ''" + ResolvePath(path) + "''.").c_str());
             break;
         }
         // The next row moves up into this position.

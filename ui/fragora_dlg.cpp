@@ -16,6 +16,7 @@
 #include "platform/window/ui_thread.h"
 #include "platform/windows_path.h"
 #include "platform/worker_thread.h"
+#include "ui/update_nick_dlg.h"
 
 namespace {
 
@@ -98,6 +99,12 @@ unsigned NickListsThreadProc(void*)
 unsigned SkillChartThreadProc(void*)
 {
     MainWindow().ComputeSkillChart();
+    return 0;
+}
+
+unsigned RenameThreadProc(void*)
+{
+    MainWindow().RenameNick();
     return 0;
 }
 
@@ -526,6 +533,22 @@ void CFragoraDlg::OnEnemyDblClk()
     Button(IDC_MODE_WEAPONS).SetCheck(BST_CHECKED);
     Button(IDC_FILTER_LOSER).SetCheck(BST_CHECKED);
     OnModeChanged();
+}
+
+bool CFragoraDlg::StartNickRename(const CString& newNick, const CString& oldNick)
+{
+    if (!IsIdle()) return false;
+    m_strRenameNew = newNick;
+    m_strRenameOld = oldNick;
+    m_progress.SetWindowText("Renaming nickname");
+    StartRun(nullptr, RenameThreadProc);
+    return true;
+}
+
+void CFragoraDlg::RenameNick()
+{
+    RenameNickInKills(m_strRenameNew, m_strRenameOld);
+    FillNickLists(TRUE);
 }
 
 void CFragoraDlg::OnCancel()

@@ -72,6 +72,7 @@ unsigned StatisticsThreadProc(void* handle);  // ComputeStatistics()
 unsigned LoserListThreadProc(void* handle);   // FillNickLists(FALSE)
 unsigned NickListsThreadProc(void* handle);   // FillNickLists(TRUE)
 unsigned SkillChartThreadProc(void* handle);  // ComputeSkillChart()
+unsigned RenameThreadProc(void* handle);      // RenameNick()
 
 // The time range the window opens with, for the local day of `now`: from 00:00:00
 // of the day 31 days (2678400 s) before `to`, to 23:59:59 of today.
@@ -97,8 +98,14 @@ public:
     BOOL SaveSettings();
     void RunFirstStartCheck();
 
+    // The nickname rename as a run of the window: on a worker, with the
+    // progress caption, followed by fresh nickname lists and statistics. FALSE
+    // (and nothing done) while another run is under way.
+    bool StartNickRename(const CString& newNick, const CString& oldNick);
+
     // Worker operations.
     void ImportKillLogs();
+    void RenameNick();
     void FillNickLists(BOOL refreshWinners);
     void FillWeaponList();
     void ClearWeaponStats();
@@ -202,4 +209,7 @@ private:
 
     std::atomic<int> m_nWorkers{0};
     ChartSubject m_chartSubject;  // written before the chart's worker starts, read by it
+    // The rename a RenameThreadProc carries out; written before it starts.
+    CString m_strRenameNew;
+    CString m_strRenameOld;
 };

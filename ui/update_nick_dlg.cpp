@@ -1,5 +1,7 @@
 #include "ui/update_nick_dlg.h"
 
+#include <cstdlib>
+
 #include "db/kill_db.h"
 #include "db/kill_statements.h"
 #include "platform/window/message_box.h"
@@ -34,6 +36,9 @@ void CUpdateNickDlg::OnOK()
 
 void RenameNickInKills(const CString& newNick, const CString& oldNick)
 {
+    const long long kills =
+        theKillDb.Execute(KillsWithNickStatement(oldNick)) ? std::atoll(theKillDb.GetColumn(1)) : 0;
+    theKillDb.CloseCursor();
     bool renamed = true;
     // The second statement runs even when the first failed, so each column gets
     // its chance; each failure is reported once.
@@ -44,5 +49,12 @@ void RenameNickInKills(const CString& newNick, const CString& oldNick)
             renamed = false;
         }
     }
-    if (renamed) AfxMessageBox("Old nickname successfully changed.", MB_ICONINFORMATION);
+    if (!renamed) return;
+    if (kills == 0) {
+        AfxMessageBox("No kill holds the old nickname ''" + oldNick + "'': nothing was renamed.");
+        return;
+    }
+    AfxMessageBox(FormatString("Old nickname successfully renamed in %lld %s.", kills,
+                               kills == 1 ? "kill" : "kills"),
+                  MB_ICONINFORMATION);
 }

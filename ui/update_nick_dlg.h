@@ -25,6 +25,7 @@ protected:
 };
 
 // Replaces the old nickname by the new one in both nickname columns of the kill
-// table through theKillDb and tells the user how it went. The two statements
-// run one after the other, without a transaction.
+// table through theKillDb and tells the user how it went, with the number of
+// kills that held the old nickname. The two statements run one after the
+// other, without a transaction. Runs on any thread.
 void RenameNickInKills(const CString& newNick, const CString& oldNick);

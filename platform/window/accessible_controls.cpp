@@ -23,10 +23,11 @@ QAccessible::Role ButtonRole(const QAbstractButton* button)
 
 class ButtonAccessible : public QAccessibleWidget {
 public:
-    explicit ButtonAccessible(QAbstractButton* button)
-        : QAccessibleWidget(button, ButtonRole(button))
-    {
-    }
+    explicit ButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button) {}
+
+    // Asked each time: a push button becomes a radio button only after it was
+    // created.
+    QAccessible::Role role() const override { return ButtonRole(Button()); }
 
     QAccessible::State state() const override
     {

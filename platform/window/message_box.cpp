@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "platform/window/dialog.h"
 #include "platform/window/seam_state.h"
@@ -99,6 +100,10 @@ int AfxMessageBox(const char* text, UINT type)
 {
     const ShownMessageBox shown{text, FromQt(QCoreApplication::applicationName()),
                                 type & MB_ICONMASK, type & MB_TYPEMASK};
+    // A box that neither asks nor informs reports a failure: it goes to the
+    // standard error too, where a terminal or a log keeps it.
+    if (shown.icon != MB_ICONQUESTION && shown.icon != MB_ICONINFORMATION)
+        std::fprintf(stderr, "%s: %s\n", shown.title.GetString(), text);
     return RunOnUiThread([&] { return ShowMessageBox(shown); });
 }
 

@@ -9,7 +9,9 @@
 #include "platform/window/window_types.h"
 
 // Shows `text` titled with the program file's base name, with the buttons and
-// icon of `type` (no icon unless one is asked for), over the active dialog.
+// icon of `type` (no icon unless one is asked for), over the active dialog. A
+// box without the question or information icon reports a failure and is
+// written to the standard error as well.
 // Returns IDOK, IDCANCEL, IDYES or IDNO.
 int AfxMessageBox(const char* text, UINT type = MB_OK);
 

@@ -102,7 +102,7 @@ TEST_F(ShellExecuteTest, FailuresReportThirtyTwoOrLess)
         {"missing program on the path", "fragora-no-such-program", "", m_oldPath, 2},
         {"missing folder", script, m_dir.file("no folder"), m_oldPath, 3},
         {"missing .exe", "C:\\Soldat\\Missing.exe", "", m_dir.file("bin"), 2},
-        {"no wine on the path", "C:\\Soldat\\Soldat.exe", "", m_dir.file("bin"), 2},
+        {"no wine on the path", "C:\\Soldat\\Soldat.exe", "", m_dir.file("bin"), 27},
         {"not executable", notExecutable, "", m_oldPath, 5},
     };
     for (const Case& c : cases) {

@@ -94,6 +94,10 @@ TEST(WindowControls, PickerKeepsSecondsAndNotifiesOnlyUserChanges)
 
         edit->setCurrentSection(QDateTimeEdit::DaySection);
         edit->stepBy(-1);  // as the user's arrow key does
+        edit->stepBy(-1);
+        EXPECT_TRUE(dialog.notifications.empty()) << "told before the picker came to rest";
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.notifications.empty(); }));
+        QCoreApplication::processEvents();
         ASSERT_EQ(dialog.notifications.size(), 1u);
         EXPECT_EQ(dialog.notifications[0], std::make_pair(1007, DTN_DATETIMECHANGE));
 

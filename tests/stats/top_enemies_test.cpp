@@ -167,8 +167,8 @@ TEST(TopEnemies, ShareColourAndEmptyList)
             EXPECT_EQ(list.GetItemData(row), rows[row].colour);
         }
 
-        // Nobody killed Dan: an empty list, and still "Ready" with weapons present.
-        dlg.m_cbWinner.SetWindowText("Dan");
+        // Nobody killed Cid: an empty list, and still "Ready" with weapons present.
+        dlg.m_cbWinner.SetWindowText("Cid");
         RunChain(dlg, StatisticsThreadProc);
         EXPECT_EQ(list.GetItemCount(), 0);
         EXPECT_EQ(dlg.m_progress.GetWindowText(), "Ready");

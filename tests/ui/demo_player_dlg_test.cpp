@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QFile>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,7 +126,7 @@ TEST_F(DemoPlayerTest, DeleteStopsAtTheFirstFileThatCannotBeDeleted)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, "Really delete selected demos?");
     EXPECT_EQ(shown[0].buttons, MB_YESNO);
-    EXPECT_EQ(shown[1].text, "Could not delete file ''" + SoldatDir() + "\\Demos\\middle.SDM''.");
+    EXPECT_EQ(shown[1].text, "Could not delete file ''" + m_game.file("Demos/middle.sdm") + "''.");
     EXPECT_FALSE(DemoExists("newest.SDM"));
     EXPECT_TRUE(DemoExists("middle.sdm"));
     EXPECT_TRUE(DemoExists("old cup.sdm"));
@@ -250,6 +252,24 @@ TEST_F(DemoPlayerTest, KeysInAJustOpenedPlayerChooseNoDemo)
         EXPECT_TRUE(dialog.IsWindowVisible());
     });
     EXPECT_TRUE(TakeShownMessageBoxes().empty());
+}
+
+TEST_F(DemoPlayerTest, PlayWithoutWineSaysSo)
+{
+    AddDemo("match.sdm", 10, QDateTime(QDate(2024, 2, 1), QTime(12, 0)));
+    m_game.write("Soldat.exe", "MZ");
+    const TempDir emptyPath;
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", emptyPath.path().c_str(), 1);
+    SetNextMessageBoxAnswer(IDOK);
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        Select(dialog.m_listDemos, {0});
+        Click(dialog, IDOK);
+    });
+    setenv("PATH", path.c_str(), 1);
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.Find("wine was not found"), 0) << shown[0].text;
 }
 
 TEST_F(PlayTest, PlayReportsAGameThatCannotStart)

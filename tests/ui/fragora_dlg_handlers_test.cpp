@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "platform/window/test_seams.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -376,6 +377,9 @@ TEST(FragoraDlgHandlers, ScreenReadersNameEveryControlAndTheirActionsClick)
         act(IDC_FILTER_TIME);
         EXPECT_TRUE(dlg.m_bFilterTime);
         EXPECT_TRUE(ControlWidget(dlg, IDC_TIME_FROM)->isEnabled());
+        act(IDC_FILTER_TIME);
+        EXPECT_FALSE(dlg.m_bFilterTime);
+        EXPECT_FALSE(ControlWidget(dlg, IDC_TIME_FROM)->isEnabled());
         act(IDC_FILTER_LOSER);
         EXPECT_TRUE(dlg.m_bFilterLoser);
         EXPECT_TRUE(ControlWidget(dlg, IDC_LOSER)->isEnabled());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -34,14 +35,18 @@ struct ColumnCase {
     bool fillsTheList = false;  // width set by the list's own fill rule
 };
 
+// Widths are given for a font whose letters average 10 pixels and follow the
+// dialog's font.
 void ExpectColumns(CListCtrl& list, const std::vector<ColumnCase>& columns)
 {
+    const int base = list.GetWidget()->window()->property("fragora_base_width").toInt();
+    ASSERT_GT(base, 0);
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         LVCOLUMN info;
         EXPECT_EQ(Heading(list, i, &info), columns[i].heading) << "column " << i;
         EXPECT_EQ(info.fmt, columns[i].format) << "column " << i;
         if (!columns[i].fillsTheList) {
-            EXPECT_EQ(info.cx, columns[i].width) << "column " << i;
+            EXPECT_EQ(info.cx, std::lround(columns[i].width * base / 10.0)) << "column " << i;
         }
     }
     LVCOLUMN beyond;
@@ -106,14 +111,14 @@ TEST(FragoraDlgOpening, OpensWithItsLayoutAndIsIdleAfterTheFirstRun)
                                           {"Winner", LVCFMT_RIGHT, 80},
                                           {"Loser", LVCFMT_RIGHT, 80},
                                           {"Suicides", LVCFMT_RIGHT, 80},
-                                          {"Skill", LVCFMT_RIGHT, 89},
+                                          {"Skill", LVCFMT_RIGHT, 89, true},
                                           {"", LVCFMT_LEFT, 0},
                                           {"", LVCFMT_LEFT, 0}});
         ExpectColumns(dlg.m_listTotal, {{"Weapon", LVCFMT_LEFT, 140},
                                         {"Winner", LVCFMT_RIGHT, 80},
                                         {"Loser", LVCFMT_RIGHT, 80},
                                         {"Suicides", LVCFMT_RIGHT, 80},
-                                        {"Skill", LVCFMT_RIGHT, 89}});
+                                        {"Skill", LVCFMT_RIGHT, 89, true}});
         ASSERT_EQ(dlg.m_listTotal.GetItemCount(), 1);
         EXPECT_EQ(dlg.m_listTotal.GetItemText(0, 0), "Total");
         ExpectColumns(dlg.m_listEnemies, {{"Enemy", LVCFMT_LEFT, 200},

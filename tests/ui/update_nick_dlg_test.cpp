@@ -16,88 +16,115 @@ using Strings = std::vector<std::string>;
 
 const char kQuestion[] = "Really want to rename the old nickname in the kill logs?";
 
+const std::vector<TestKill> kKills = {
+    {20240105, 90700, "Major", "Bob", "Ak-74"},
+    {20240105, 90710, "Bob", "Major", "Barrett M82A1"},
+    {20240105, 90720, "Major", "Major", "Grenade"},
+    {20240105, 90730, "Anna", "Bob", "Ak-74"},
+    {20240105, 90740, "O'Neil", "Major2x", "Ruger 77"},
+    {20240105, 90750, "Bob", "O'Neil", "Ruger 77"},
+};
+
+// Every kill as winner>loser, in the order stored.
+Strings Kills(const TestDatabase& database)
+{
+    return database.QueryColumn("SELECT winner || '>' || loser FROM kill ORDER BY " +
+                                TestDatabase::StoredOrder());
+}
+
+// Opens the options with `defaultNick`, presses its rename button and lets
+// `user` answer the rename dialog.
+void RenameFromOptions(const char* defaultNick, std::function<void(CDialog&)> user)
+{
+    COptionsDlg options;
+    options.m_strDefaultNick = defaultNick;
+    SetNextDialogDriver([&](CDialog&) {
+        Click(options, IDC_RENAME_OLD_NICK);
+        Click(options, IDCANCEL);
+    });
+    SetNextDialogDriver(std::move(user));
+    EXPECT_EQ(options.DoModal(), IDCANCEL);
+}
+
+void Type(CDialog& dialog, int id, const std::string& text)
+{
+    dialog.GetDlgItem(id)->SetWindowText(text.c_str());
+}
+
+Strings Entries(const CComboBox& combo)
+{
+    Strings entries;
+    for (int i = 0; i < combo.GetCount(); ++i) entries.push_back(combo.GetLBText(i).str());
+    return entries;
+}
+
 class UpdateNickTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_database.Connect());
-        m_database.InsertKills({
-            {20240105, 90700, "Major", "Bob", "Ak-74"},
-            {20240105, 90710, "Bob", "Major", "Barrett M82A1"},
-            {20240105, 90720, "Major", "Major", "Grenade"},
-            {20240105, 90730, "Anna", "Bob", "Ak-74"},
-            {20240105, 90740, "O'Neil", "Major2x", "Ruger 77"},
-            {20240105, 90750, "Bob", "O'Neil", "Ruger 77"},
-        });
+        m_database.InsertKills(kKills);
     }
     void TearDown() override { theKillDb.Close(); }
 
-    // Every kill as winner>loser, in the order stored.
-    Strings Kills() const
-    {
-        return m_database.QueryColumn("SELECT winner || '>' || loser FROM kill ORDER BY " +
-                                      TestDatabase::StoredOrder());
-    }
-
-    // Opens the options with `defaultNick`, presses its rename button and lets
-    // `user` answer the rename dialog.
-    static void RenameFromOptions(const char* defaultNick, std::function<void(CDialog&)> user)
-    {
-        COptionsDlg options;
-        options.m_strDefaultNick = defaultNick;
-        SetNextDialogDriver([&](CDialog&) {
-            Click(options, IDC_RENAME_OLD_NICK);
-            Click(options, IDCANCEL);
-        });
-        SetNextDialogDriver(std::move(user));
-        EXPECT_EQ(options.DoModal(), IDCANCEL);
-    }
-
-    static void Type(CDialog& dialog, int id, const std::string& text)
-    {
-        dialog.GetDlgItem(id)->SetWindowText(text.c_str());
-    }
+    Strings Kills() const { return ::Kills(m_database); }
 
     TestDatabase m_database;
 };
 
-TEST_F(UpdateNickTest, RenamesTheNicknameAsKillerAndAsVictim)
+TEST(UpdateNick, RenamesAsKillerAndAsVictimOnAWorkerAndRefreshesTheLists)
 {
     struct Case {
         const char* oldNick;
         const char* newNick;
         Strings kills;
+        std::string message;
+        UINT icon;
     };
     const Case cases[] = {
         {"Major",
          "Major2",
-         {"Major2>Bob", "Bob>Major2", "Major2>Major2", "Anna>Bob", "O'Neil>Major2x", "Bob>O'Neil"}},
+         {"Major2>Bob", "Bob>Major2", "Major2>Major2", "Anna>Bob", "O'Neil>Major2x", "Bob>O'Neil"},
+         "Old nickname successfully renamed in 3 kills.",
+         MB_ICONINFORMATION},
         {"O'Neil",
          "D'Arcy '--",
          {"Major2>Bob", "Bob>Major2", "Major2>Major2", "Anna>Bob", "D'Arcy '-->Major2x",
-          "Bob>D'Arcy '--"}},
+          "Bob>D'Arcy '--"},
+         "Old nickname successfully renamed in 2 kills.",
+         MB_ICONINFORMATION},
         {"Nobody",
          "Somebody",
          {"Major2>Bob", "Bob>Major2", "Major2>Major2", "Anna>Bob", "D'Arcy '-->Major2x",
-          "Bob>D'Arcy '--"}},
+          "Bob>D'Arcy '--"},
+         "No kill holds the old nickname ''Nobody'': nothing was renamed.",
+         0},
     };
-    for (const Case& c : cases) {
-        SetNextMessageBoxAnswer(IDYES);
-        SetNextMessageBoxAnswer(IDOK);
-        RenameFromOptions(c.oldNick, [&](CDialog& dialog) {
-            EXPECT_EQ(dialog.GetDlgItem(IDC_OLD_NICK)->GetWindowText(), c.oldNick);
-            Type(dialog, IDC_NEW_NICK, c.newNick);
-            Click(dialog, IDOK);
-        });
-        EXPECT_EQ(Kills(), c.kills) << c.oldNick;
-        const auto shown = TakeShownMessageBoxes();
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[0].text, kQuestion);
-        EXPECT_EQ(shown[0].buttons, MB_YESNO);
-        EXPECT_EQ(shown[0].icon, MB_ICONQUESTION);
-        EXPECT_EQ(shown[1].text, "Old nickname successfully changed.");
-        EXPECT_EQ(shown[1].icon, MB_ICONINFORMATION);
-    }
+    MainWindowFixture window;
+    window.database().InsertKills(kKills);
+    window.Run([&](CFragoraDlg& dlg) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.oldNick);
+            SetNextMessageBoxAnswer(IDYES);
+            SetNextMessageBoxAnswer(IDOK);
+            RenameFromOptions(c.oldNick, [&](CDialog& dialog) {
+                EXPECT_EQ(dialog.GetDlgItem(IDC_OLD_NICK)->GetWindowText(), c.oldNick);
+                Type(dialog, IDC_NEW_NICK, c.newNick);
+                Click(dialog, IDOK);
+            });
+            ASSERT_TRUE(WaitUntilIdle(dlg));
+            EXPECT_EQ(Kills(window.database()), c.kills);
+            const auto shown = TakeShownMessageBoxes();
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[0].text, kQuestion);
+            EXPECT_EQ(shown[0].buttons, MB_YESNO);
+            EXPECT_EQ(shown[0].icon, MB_ICONQUESTION);
+            EXPECT_EQ(shown[1].text, c.message);
+            EXPECT_EQ(shown[1].icon, c.icon);
+        }
+        EXPECT_EQ(Entries(dlg.m_cbWinner), (Strings{"Anna", "Bob", "D'Arcy '--", "Major2"}));
+        EXPECT_EQ(dlg.m_progress.GetWindowText(), "Ready");
+    });
 }
 
 TEST_F(UpdateNickTest, EmptyBoxesAndNoKeepTheDialogOpen)

@@ -152,7 +152,7 @@ TEST(FragoraDlgHandlers, DoubleClickOnAnEnemyShowsTheWeaponsAgainstHim)
     });
 }
 
-TEST(FragoraDlgHandlers, PickerChangesByTheUserRefreshAndThoseOfTheProgramDoNot)
+TEST(FragoraDlgHandlers, PickerChangesByTheUserRefreshOnceTheyRestAndThoseOfTheProgramDoNot)
 {
     MainWindowFixture window;
     InsertDuel(window.database());
@@ -173,16 +173,8 @@ TEST(FragoraDlgHandlers, PickerChangesByTheUserRefreshAndThoseOfTheProgramDoNot)
             [&] { return dlg.m_timeTo.GetTime() == changed.toSecsSinceEpoch(); }));
         EXPECT_EQ(dlg.m_pFocusAfter, dlg.GetDlgItem(IDC_TIME_TO));
         ASSERT_TRUE(WaitUntilIdle(dlg));
-    });
-}
 
-TEST(FragoraDlgHandlers, QuickKeyPressesInAPickerAllCountAndOneRunFollows)
-{
-    MainWindowFixture window;
-    InsertDuel(window.database());
-    window.Run([](CFragoraDlg& dlg) {
-        Click(dlg, IDC_FILTER_TIME);
-        ASSERT_TRUE(WaitUntilIdle(dlg));
+        // Quick key presses all count; the run follows the final value.
         auto* from = Control<QDateTimeEdit>(dlg, IDC_TIME_FROM);
         const QDateTime start = from->dateTime();
         from->setCurrentSection(QDateTimeEdit::DaySection);

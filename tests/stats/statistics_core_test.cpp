@@ -133,8 +133,15 @@ TEST_F(StatisticsCore, TopEnemiesAreSeenFromTheEnemy)
     filter.winner = "ann";
     RecordingReporter reporter;
     const EnemyView view = ComputeTopEnemies(m_db, filter, reporter);
-    ASSERT_EQ(view.rows.size(), 1u);
-    const EnemyRow& bob = view.rows[0];
+    // Cid, never killed by Ann, is the strongest; Dan never killed her.
+    ASSERT_EQ(view.rows.size(), 2u);
+    const EnemyRow& cid = view.rows[0];
+    EXPECT_EQ(cid.enemy, "Cid");
+    EXPECT_EQ(cid.kills, "1");
+    EXPECT_EQ(cid.deaths, "0");
+    EXPECT_EQ(cid.skill, "100.00");
+    EXPECT_EQ(cid.colour, SkillColour(100));
+    const EnemyRow& bob = view.rows[1];
     EXPECT_EQ(bob.enemy.CompareNoCase("Bob"), 0);
     EXPECT_EQ(bob.kills, "3");
     EXPECT_EQ(bob.deaths, "1");

@@ -60,8 +60,10 @@ void ApplyCalendarColour(QCalendarWidget* calendar, int which, const QColor& col
             palette.setColor(QPalette::Disabled, QPalette::Text, colour);
             break;
         case MCSC_TITLEBK:
+            // Qt paints the title bar in the highlight colour.
             titlePalette.setColor(QPalette::Window, colour);
             titlePalette.setColor(QPalette::Button, colour);
+            titlePalette.setColor(QPalette::Highlight, colour);
             break;
         case MCSC_TITLETEXT:
             titlePalette.setColor(QPalette::WindowText, colour);

@@ -3,6 +3,7 @@
 // its id, with the object GetDlgItem hands out for it.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -153,10 +155,37 @@ private:
     QTimer m_settle;
 };
 
-QWidget* MakeDateTime(QWidget* parent)
+// The calendar drops down right-aligned to its picker (the pickers stand at the
+// right of the window), kept inside the window.
+class CalendarPlacement : public QObject {
+public:
+    explicit CalendarPlacement(QDateTimeEdit* picker) : QObject(picker), m_picker(picker) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* popup = static_cast<QWidget*>(watched);
+            const QRect window = m_picker->window()->geometry();
+            const QPoint corner = m_picker->mapToGlobal(m_picker->rect().bottomRight());
+            const int left = std::max(window.left(), corner.x() + 1 - popup->width());
+            popup->move(left, corner.y() + 1);
+        }
+        return false;
+    }
+
+private:
+    QDateTimeEdit* m_picker;
+};
+
+QWidget* MakeDateTime(QWidget* parent, const ControlResource& c)
 {
     auto* edit = new DateTimePicker(parent);
     edit->setCalendarPopup(true);
+    if (c.style & kCalendarRightAlign) {
+        QWidget* popup = edit->calendarWidget()->window();
+        popup->installEventFilter(new CalendarPlacement(edit));
+    }
     return edit;
 }
 
@@ -227,7 +256,7 @@ QWidget* MakeWidget(QWidget* parent, const ControlResource& c, const QRect& rect
         case ControlKind::ComboDropDown:
             return MakeCombo(parent, rect.height());
         case ControlKind::DateTimePicker:
-            return MakeDateTime(parent);
+            return MakeDateTime(parent, c);
         case ControlKind::ListView:
             return MakeList(parent, c);
         case ControlKind::ProgressBar: {

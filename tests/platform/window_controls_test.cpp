@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QCoreApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QThread>
 #include <atomic>
@@ -103,6 +104,36 @@ TEST(WindowControls, PickerKeepsSecondsAndNotifiesOnlyUserChanges)
 
         EXPECT_EQ(picker->SetMonthCalColor(MCSC_TITLEBK, RGB(49, 196, 49)), CLR_DEFAULT);
         EXPECT_EQ(picker->GetMonthCalColor(MCSC_TITLEBK), RGB(49, 196, 49));
+    });
+}
+
+TEST(WindowControls, CalendarDropsDownRightAlignedInsideTheWindowWithItsTitleColour)
+{
+    MainTemplateDialog dialog;
+    DriveModal(dialog, [&](CDialog& shown) {
+        shown.GetDlgItem(1005)->EnableWindow(TRUE);
+        for (int id : {1007, 1008}) {
+            SCOPED_TRACE(id);
+            auto* picker = static_cast<CDateTimeCtrl*>(shown.GetDlgItem(id));
+            picker->EnableWindow(TRUE);
+            picker->SetMonthCalColor(MCSC_TITLEBK, RGB(49, 196, 49));
+            auto* edit = qobject_cast<QDateTimeEdit*>(picker->GetWidget());
+            auto* title = edit->calendarWidget()->findChild<QWidget*>("qt_calendar_navigationbar");
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->palette().color(QPalette::Highlight), QColor(49, 196, 49));
+
+            // The drop-down button sits at the picker's right end.
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+            QWidget* popup = edit->calendarWidget()->window();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return popup->isVisible(); }));
+            const QRect window = shown.GetWidget()->geometry();
+            const int pickerRight = edit->mapToGlobal(edit->rect().bottomRight()).x();
+            EXPECT_GE(popup->geometry().left(), window.left());
+            if (pickerRight + 1 - popup->width() >= window.left()) {
+                EXPECT_EQ(popup->geometry().right(), pickerRight);
+            }
+            popup->hide();
+        }
     });
 }
 

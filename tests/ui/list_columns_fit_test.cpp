@@ -1,0 +1,86 @@
+// Every column of every list fits inside its list, whatever the dialog font and
+// screen scale: this program runs twice, at QT_SCALE_FACTOR 1 and 1.5.
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <string>
+
+#include "app/globals.h"
+#include "platform/window/test_seams.h"
+#include "support/main_window_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/demo_player_dlg.h"
+
+namespace {
+
+// The list's columns end inside it, the last shown one shows its header text,
+// and it has no sideways scroll bar.
+void ExpectColumnsInside(CDialog& dialog, int id, const char* name)
+{
+    SCOPED_TRACE(name);
+    auto* view = Control<QTreeWidget>(dialog, id);
+    ASSERT_NE(view, nullptr);
+    const QHeaderView* header = view->header();
+    EXPECT_LE(header->length(), view->viewport()->width());
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    int last = header->count() - 1;
+    while (last > 0 && header->sectionSize(last) == 0) --last;
+    EXPECT_GE(header->sectionSize(last), header->sectionSizeHint(last));
+}
+
+class ListColumnsFit : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { g_strDialogFace = GetParam(); }
+    void TearDown() override { g_strDialogFace = ""; }
+};
+
+TEST_P(ListColumnsFit, InTheMainWindowAndTheDemoPlayer)
+{
+    // Enough weapons for a vertical scroll bar in the weapon list.
+    std::vector<TestKill> kills;
+    for (int weapon = 0; weapon < 40; ++weapon) {
+        kills.push_back({20240301, 100000 + weapon, "Major", "Bob",
+                         FormatString("Weapon number %d", weapon)});
+        kills.push_back({20240301, 110000 + weapon, "Bob", "Major", "Desert Eagles"});
+    }
+    MainWindowFixture window;
+    window.database().InsertKills(kills);
+    window.Run([](CFragoraDlg& dlg) {
+        ASSERT_EQ(dlg.GetWidget()->font().family(), GetParam());
+        ExpectColumnsInside(dlg, IDC_WEAPONS, "weapons");
+        ExpectColumnsInside(dlg, IDC_TOTAL, "total");
+        auto* total = Control<QTreeWidget>(dlg, IDC_TOTAL);
+        EXPECT_FALSE(total->verticalScrollBar()->isVisible()) << "a scroll bar covers the total";
+        Click(dlg, IDC_MODE_ENEMIES);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        ExpectColumnsInside(dlg, IDC_ENEMIES, "enemies");
+    });
+
+    TempDir game;
+    for (int demo = 0; demo < 30; ++demo) {
+        QFile file(QString::fromStdString(game.write(
+            "Demos/a rather long demo name of a cup final " + std::to_string(demo) + ".sdm",
+            std::string(demo == 0 ? 5000000 : 2000, 'd'))));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 1, 5), QTime(9, demo)),
+                                     QFileDevice::FileModificationTime));
+    }
+    CDemoPlayerDlg player;
+    player.m_strSoldatDir = (game.path() + "/").c_str();
+    SetNextDialogDriver([&](CDialog&) {
+        ExpectColumnsInside(player, IDC_DEMOS, "demos");
+        Click(player, IDCANCEL);
+    });
+    player.DoModal();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ListColumnsFit,
+                         testing::Values("DejaVu Sans", "DejaVu Serif"),
+                         [](const auto& info) {
+                             return std::string(info.param).substr(7);  // Sans, Serif
+                         });
+
+}  // namespace

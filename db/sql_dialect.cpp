@@ -30,6 +30,27 @@ CString SqlDialect::SchemaPrerequisite() const
     return m_engine == SqlEngine::PostgreSQL ? "CREATE EXTENSION IF NOT EXISTS citext" : "";
 }
 
+namespace {
+
+// An advisory lock's key is any number the database's users agree on; this one
+// spells "Frag". Advisory locks belong to one database of a cluster.
+const char* const kImportLockKey = "1181901159";
+
+}  // namespace
+
+CString SqlDialect::TryImportLockStatement() const
+{
+    if (m_engine != SqlEngine::PostgreSQL) return "";
+    return CString("SELECT CASE WHEN pg_try_advisory_lock(") + kImportLockKey +
+           ") THEN 1 ELSE 0 END";
+}
+
+CString SqlDialect::ImportUnlockStatement() const
+{
+    if (m_engine != SqlEngine::PostgreSQL) return "";
+    return CString("SELECT pg_advisory_unlock(") + kImportLockKey + ")";
+}
+
 // SQLite divides whole numbers as whole numbers, so the hundred is a real; its
 // ROUND takes the double. PostgreSQL has no ROUND for a double, so the
 // percentage is computed as an exact decimal, which rounds the same.

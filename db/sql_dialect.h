@@ -23,6 +23,14 @@ public:
     CString WideInteger() const;
     CString SchemaPrerequisite() const;
 
+    // One import at a time per database, across machines: a query that takes
+    // the database's import lock for this connection and reads 1 when it got
+    // it, 0 when another connection holds it, and the statement that gives it
+    // back (ending the connection gives it back too). Empty where the engine
+    // has no such lock: a file database is locked through its file.
+    CString TryImportLockStatement() const;
+    CString ImportUnlockStatement() const;
+
     // part / whole in percent, rounded to two decimals, for whole numbers part
     // and whole (whole > 0).
     CString RoundedPercent(const CString& part, const CString& whole) const;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "db/connection_text.h"
 #include "db/kill_schema.h"
@@ -189,6 +191,41 @@ TEST_F(KillDbTest, TransactionCommitsOrRollsBackTogether)
     // Autocommit is back: a single statement is visible to another connection at once.
     ASSERT_TRUE(m_db.Execute(insert));
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 2);
+}
+
+// Two machines importing into one server database: the second connection does not
+// get the lock while the first holds it, and gets it once the first gave it back
+// or went away.
+TEST_F(KillDbTest, ImportLockExcludesASecondConnectionUntilReleased)
+{
+    ASSERT_TRUE(m_database.Connect(m_db));
+    const SqlDialect dialect = m_db.Dialect();
+    if (dialect.TryImportLockStatement().IsEmpty()) {
+        GTEST_SKIP() << "a file database is locked through its file";
+    }
+    auto tryLock = [&](CKillDb& db) {
+        EXPECT_TRUE(db.Execute(dialect.TryImportLockStatement()));
+        const std::string got = db.GetColumn(1);
+        db.CloseCursor();
+        return got;
+    };
+    CKillDb other;
+    ASSERT_TRUE(m_database.Connect(other));
+    EXPECT_EQ(tryLock(m_db), "1");
+    EXPECT_EQ(tryLock(other), "0");
+    ASSERT_TRUE(m_db.Execute(dialect.ImportUnlockStatement()));
+    m_db.CloseCursor();
+    EXPECT_EQ(tryLock(other), "1");
+    EXPECT_EQ(tryLock(m_db), "0");
+    // The server lets go of a closed connection's locks once its end has
+    // reached the server, a moment after Close returns.
+    other.Close();
+    std::string got = tryLock(m_db);
+    for (int attempt = 0; got != "1" && attempt < 200; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        got = tryLock(m_db);
+    }
+    EXPECT_EQ(got, "1");
 }
 
 TEST(KillSchema, TablesAreMadeOnlyOnADatabaseWithoutThem)

@@ -128,7 +128,14 @@ def prepare_program_dir(folder):
     program = os.path.join(folder, "program")
     os.mkdir(program)
     database = os.path.join(program, "Fragora.MDB")
-    subprocess.run([MAKE_DATABASE, database], check=True, stdout=subprocess.DEVNULL)
+    odbc = os.path.join(folder, "odbc")
+    os.mkdir(odbc)
+    with open(os.path.join(odbc, "odbcinst.ini"), "w") as drivers:
+        drivers.write("[SQLite3]\nDriver=%s\n" % ODBC_DRIVER)
+    with open(os.path.join(odbc, "odbc.ini"), "w") as sources:
+        sources.write("[Fragora]\nDriver=SQLite3\nDatabase=%s\nNoCreat=1\n" % database)
+    subprocess.run([MAKE_DATABASE, database], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, ODBCINI=os.path.join(odbc, "odbc.ini"), ODBCSYSINI=odbc))
     with sqlite3.connect(database) as connection:
         connection.executemany(
             "INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES (?,?,?,?,?,?)",
@@ -138,12 +145,6 @@ def prepare_program_dir(folder):
         copy.write(font.read())
     with open(os.path.join(program, "Fragora.INI"), "w", newline="") as settings:
         settings.write("[FRAGORA]\r\nFIRST_START=0\r\nDEFAULT_NICK=Major\r\n")
-    odbc = os.path.join(folder, "odbc")
-    os.mkdir(odbc)
-    with open(os.path.join(odbc, "odbcinst.ini"), "w") as drivers:
-        drivers.write("[SQLite3]\nDriver=%s\n" % ODBC_DRIVER)
-    with open(os.path.join(odbc, "odbc.ini"), "w") as sources:
-        sources.write("[Fragora]\nDriver=SQLite3\nDatabase=%s\nNoCreat=1\n" % database)
     return program, odbc
 
 

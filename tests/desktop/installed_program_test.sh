@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > /dev/null
 id=org.fragora.Fragora
-expected=(bin/fragora share/fragora/Readme.txt share/fragora/Fragora.ttf
+expected=(bin/fragora bin/fragora-stats share/fragora/Readme.txt share/fragora/Fragora.ttf
           "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
           share/man/man1/fragora.1)
 for size in 16 22 24 32 48 64 128 256; do
@@ -30,6 +30,7 @@ desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop 
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 
 [[ "$("$prefix/bin/fragora" --version)" == Fragora\ * ]] || fail "--version"
+[[ "$("$prefix/bin/fragora-stats" --version)" == fragora-stats\ * ]] || fail "fragora-stats --version"
 
 # A private ODBC configuration with the SQLite driver; the first start is marked done,
 # so the main window is the first window. On Qt's offscreen platform nobody can answer

@@ -41,6 +41,17 @@ def wait_for(condition, what, limit=LIMIT):
 
 # ---- the session: X server, session bus, accessibility bus ----
 
+def write_cookie(path):
+    """An X authority file with one MIT-MAGIC-COOKIE-1 that holds for any
+    address and display number (family "wild", empty address and number)."""
+    def field(data):
+        return struct.pack(">H", len(data)) + data
+    entry = (struct.pack(">H", 0xFFFF) + field(b"") + field(b"")
+             + field(b"MIT-MAGIC-COOKIE-1") + field(os.urandom(16)))
+    with open(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "wb") as file:
+        file.write(entry)
+
+
 class Session:
     def __init__(self, folder):
         self.processes = []
@@ -53,12 +64,24 @@ class Session:
     def begin(self, folder):
         self.frame_buffer = os.path.join(folder, "fb")
         os.mkdir(self.frame_buffer)
+        # A cookie of our own: whether the server lets a local client in must not
+        # hang on the machine's host list, which sandboxes leave empty.
+        cookie = os.path.join(folder, "Xauthority")
+        write_cookie(cookie)
+        os.environ["XAUTHORITY"] = cookie
         read_end, write_end = os.pipe()
         self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x900x24",
-                    "-fbdir", self.frame_buffer, "-nolisten", "tcp"], pass_fds=(write_end,))
+                    "-fbdir", self.frame_buffer, "-nolisten", "tcp", "-auth", cookie],
+                   pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end) as display:
-            os.environ["DISPLAY"] = ":" + display.readline().strip()
+            number = display.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + number
+        probe = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True)
+        if probe.returncode != 0:
+            raise AssertionError("a client cannot reach the display: " + probe.stderr)
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                          stdout=subprocess.PIPE, text=True)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()

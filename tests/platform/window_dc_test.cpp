@@ -2,11 +2,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <set>
 
 #include "platform/window/controls.h"
 #include "platform/window/dc.h"
 #include "platform/window/dialog.h"
+#include "platform/window/fonts_icons.h"
 #include "platform/window/test_seams.h"
+#include "res/dialog_resources.h"
 
 namespace {
 
@@ -71,6 +74,50 @@ TEST(WindowDc, ClippedTextChangesColourExactlyAtTheClipEdge)
     EXPECT_FALSE(hasColour(0, 60, green));
     EXPECT_TRUE(hasColour(60, 120, green));
     EXPECT_FALSE(hasColour(60, 120, red));
+}
+
+// On a screen scaled by two, each point is 2 x 2 pixels. Text painted through an
+// off-screen bitmap of points would reach the screen as whole 2 x 2 blocks
+// (blurred or blocky); painted with the screen's pixels, its edges fall inside blocks.
+// An icon enlarged smoothly would show colours it does not have.
+TEST(WindowDc, OnAScaledScreenTextUsesEveryPixelAndIconsKeepTheirColours)
+{
+    QImage target(240, 80, QImage::Format_ARGB32);
+    target.setDevicePixelRatio(2.0);
+    target.fill(Qt::black);
+    {
+        CDC dc(&target);
+        CMemDC mem(&dc);
+        CFont font;
+        ASSERT_TRUE(font.CreatePointFont(120, "DejaVu Sans"));
+        mem.SelectObject(&font);
+        mem.SetBkMode(TRANSPARENT);
+        mem.SetTextColor(RGB(255, 255, 255));
+        CRect text(0, 0, 80, 40);
+        mem.DrawText("Ready 42%", &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        mem.DrawIcon(84, 4, LoadIcon(128));
+    }
+
+    int splitBlocks = 0;
+    for (int y = 0; y + 1 < 80; y += 2)
+        for (int x = 0; x + 1 < 160; x += 2) {
+            const QRgb corner = target.pixel(x, y);
+            if (target.pixel(x + 1, y) != corner || target.pixel(x, y + 1) != corner ||
+                target.pixel(x + 1, y + 1) != corner)
+                ++splitBlocks;
+        }
+    EXPECT_GT(splitBlocks, 20) << "the text was drawn with points, not pixels";
+
+    const QImage icon(LoadIcon(128)->xpm);
+    std::set<QRgb> colours;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) == 255) colours.insert(icon.pixel(x, y) | 0xff000000);
+    colours.insert(qRgb(0, 0, 0));  // the background through transparent pixels
+    for (int y = 8; y < 8 + 64; ++y)
+        for (int x = 168; x < 168 + 64; ++x)
+            ASSERT_TRUE(colours.count(target.pixel(x, y) | 0xff000000))
+                << "a blended colour at pixel " << x << "," << y;
 }
 
 // A progress bar that paints itself, as the program's own does.

@@ -1,11 +1,12 @@
 // Every column of every list fits inside its list, whatever the dialog font and
-// screen scale: this program runs twice, at QT_SCALE_FACTOR 1 and 1.5.
+// screen scale: this program runs at QT_SCALE_FACTOR 1, 1.25, 1.5 and 2.
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <string>
 
 #include "app/globals.h"
@@ -50,6 +51,9 @@ TEST_P(ListColumnsFit, InTheMainWindowAndTheDemoPlayer)
     window.database().InsertKills(kills);
     window.Run([](CFragoraDlg& dlg) {
         ASSERT_EQ(dlg.GetWidget()->font().family(), GetParam());
+        if (const char* scale = std::getenv("QT_SCALE_FACTOR")) {
+            ASSERT_DOUBLE_EQ(dlg.GetWidget()->devicePixelRatioF(), std::atof(scale));
+        }
         ExpectColumnsInside(dlg, IDC_WEAPONS, "weapons");
         ExpectColumnsInside(dlg, IDC_TOTAL, "total");
         auto* total = Control<QTreeWidget>(dlg, IDC_TOTAL);

@@ -1,10 +1,15 @@
-// Every column of every list fits inside its list, whatever the dialog font and
-// screen scale: this program runs at QT_SCALE_FACTOR 1, 1.25, 1.5 and 2.
+// Every column of every list, and every cell of the pickers' calendars, fits
+// inside its list, whatever the dialog font and screen scale: this program runs
+// at QT_SCALE_FACTOR 1, 1.25, 1.5 and 2.
 #include <gtest/gtest.h>
+#include <QCalendarWidget>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <string>
@@ -30,6 +35,38 @@ void ExpectColumnsInside(CDialog& dialog, int id, const char* name)
     int last = header->count() - 1;
     while (last > 0 && header->sectionSize(last) == 0) --last;
     EXPECT_GE(header->sectionSize(last), header->sectionSizeHint(last));
+}
+
+// The picker's drop-down calendar shows every weekday's name and every day
+// whole: each column and row is at least as large as what it holds.
+void ExpectCalendarUnclipped(CDialog& dialog, int id)
+{
+    SCOPED_TRACE(id);
+    auto* picker = Control<QDateTimeEdit>(dialog, id);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isEnabled());
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2));
+    QWidget* popup = picker->calendarWidget()->window();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return popup->isVisible(); }));
+    auto* days = picker->calendarWidget()->findChild<QTableView*>("qt_calendar_calendarview");
+    ASSERT_NE(days, nullptr);
+    const QAbstractItemModel* model = days->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            QFont font = days->font();
+            if (const QVariant own = model->data(cell, Qt::FontRole); own.isValid()) {
+                font = own.value<QFont>();
+            }
+            const QFontMetrics metrics(font);
+            const QString text = model->data(cell, Qt::DisplayRole).toString();
+            const QRect shown = days->visualRect(cell);
+            EXPECT_GE(shown.width(), metrics.horizontalAdvance(text)) << text.toStdString();
+            EXPECT_GE(shown.height(), metrics.height()) << text.toStdString();
+            EXPECT_TRUE(days->viewport()->rect().contains(shown)) << text.toStdString();
+        }
+    }
+    popup->hide();
 }
 
 class ListColumnsFit : public testing::TestWithParam<const char*> {
@@ -61,6 +98,10 @@ TEST_P(ListColumnsFit, InTheMainWindowAndTheDemoPlayer)
         Click(dlg, IDC_MODE_ENEMIES);
         ASSERT_TRUE(WaitUntilIdle(dlg));
         ExpectColumnsInside(dlg, IDC_ENEMIES, "enemies");
+        Click(dlg, IDC_FILTER_TIME);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        ExpectCalendarUnclipped(dlg, IDC_TIME_FROM);
+        ExpectCalendarUnclipped(dlg, IDC_TIME_TO);
     });
 
     TempDir game;

@@ -4,7 +4,8 @@
 // thread; the figures are the seconds of the operation on that thread and the
 // longest gap between the ticks of a 2 ms timer on the user-interface thread
 // while it ran. Then the skill chart of the busiest player (computed on its
-// worker, then drawn), and copying and exporting a list of 100 enemies.
+// worker, then drawn), copying and exporting a list of 100 enemies, and
+// renaming the busiest player in every kill and back.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -126,9 +127,11 @@ struct Figures {
     double slowest = 0, total = 0, stallMs = 0;
 };
 
-// Runs the operation as a handler would and records its time and the longest
-// stall of the user-interface thread.
-void RunOnce(CFragoraDlg& dlg, unsigned (*proc)(void*), Figures& figures)
+// Starts a run of the window and waits until the window is idle again; the
+// longest gap, in milliseconds, between the ticks of a 2 ms timer on the
+// user-interface thread meanwhile.
+template <typename Start>
+qint64 LongestUiStall(CFragoraDlg& dlg, Start start)
 {
     qint64 longestGap = 0;
     QElapsedTimer sinceTick;
@@ -137,17 +140,26 @@ void RunOnce(CFragoraDlg& dlg, unsigned (*proc)(void*), Figures& figures)
     ticker.setInterval(2);
     QObject::connect(&ticker, &QTimer::timeout,
                      [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    dlg.UpdateData(FALSE);
     sinceTick.start();
     ticker.start();
-    dlg.EnableControls(FALSE);
-    dlg.StartWorker(proc);
+    start();
     if (!ProcessEventsUntil([&] { return dlg.IsIdle(); })) {
         std::fprintf(stderr, "the window did not become idle\n");
         std::exit(1);
     }
     ticker.stop();
-    longestGap = std::max(longestGap, sinceTick.elapsed());
+    return std::max(longestGap, sinceTick.elapsed());
+}
+
+// Runs the operation as a handler would and records its time and the longest
+// stall of the user-interface thread.
+void RunOnce(CFragoraDlg& dlg, unsigned (*proc)(void*), Figures& figures)
+{
+    dlg.UpdateData(FALSE);
+    const qint64 longestGap = LongestUiStall(dlg, [&] {
+        dlg.EnableControls(FALSE);
+        dlg.StartWorker(proc);
+    });
     figures.slowest = std::max(figures.slowest, g_operationSeconds);
     figures.total += g_operationSeconds;
     figures.stallMs = std::max(figures.stallMs, static_cast<double>(longestGap));
@@ -304,6 +316,25 @@ void MeasureChartAndExport(CFragoraDlg& dlg, const fs::path& folder)
     MeasureEnemyCommand(dlg, "export as CSV", ID_LIST_EXPORT_CSV, folder / "enemies.csv");
 }
 
+// The busiest player's nickname renamed in every kill and back, as Options
+// starts it: the rename, its message and the fresh nickname lists.
+void MeasureRename(CFragoraDlg& dlg, const CString& nick)
+{
+    const CString other = nick + " (renamed)";
+    std::printf("nickname rename of %s:\n", nick.GetString());
+    for (const auto& [to, from] : {std::pair{other, nick}, std::pair{nick, other}}) {
+        SetNextMessageBoxAnswer(IDOK);
+        const auto start = Clock::now();
+        const qint64 stall = LongestUiStall(dlg, [&] { dlg.StartNickRename(to, from); });
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto shown = TakeShownMessageBoxes();
+        std::printf("  %-34s %7.4f s, longest UI stall %3lld ms: %s\n",
+                    FormatString("to %s", to.GetString()).GetString(), seconds,
+                    static_cast<long long>(stall),
+                    shown.empty() ? "no message" : shown.back().text.GetString());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -324,6 +355,7 @@ int main(int argc, char** argv)
             if (ProcessEventsUntil([&] { return dlg.IsIdle(); })) {
                 MeasureAll(dlg);
                 MeasureChartAndExport(dlg, folder);
+                MeasureRename(dlg, BusiestPlayer());
             }
             dlg.EndDialog(IDCANCEL);
         });

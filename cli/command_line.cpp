@@ -24,6 +24,9 @@ const char* const kUsageText =
     "         [--default-nick NICK]\n"
     "      stores every kill log of the game folder, then deletes it or keeps it\n"
     "      as a backup (the defaults come from the settings file)\n"
+    "  init-db --dsn NAME | --database FILE\n"
+    "      makes the tables of an empty kill database (SQLite or PostgreSQL), or\n"
+    "      a new database file; a database that has them is left unchanged\n"
     "\n"
     "Options:\n"
     "  --dsn NAME          the ODBC data source (default: Fragora, with the program\n"
@@ -39,10 +42,9 @@ const char* const kUsageText =
 namespace {
 
 const std::map<std::string, StatsCommand> kCommands = {
-    {"weapons", StatsCommand::Weapons},
-    {"enemies", StatsCommand::Enemies},
-    {"nicks", StatsCommand::Nicks},
-    {"import", StatsCommand::Import},
+    {"weapons", StatsCommand::Weapons}, {"enemies", StatsCommand::Enemies},
+    {"nicks", StatsCommand::Nicks},     {"import", StatsCommand::Import},
+    {"init-db", StatsCommand::InitDb},
 };
 
 bool IsLeapYear(int year)
@@ -217,6 +219,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     } else if (!operands.empty()) {
         return Failure("unexpected argument '" + operands.front() + "'");
     }
+    if (line.command == StatsCommand::InitDb && !line.dataSource && !line.databaseFile)
+        return Failure("init-db needs --dsn NAME or --database FILE");
     if (line.command == StatsCommand::Enemies && !line.winner)
         return Failure("enemies needs --winner NICK");
     return {line, {}};

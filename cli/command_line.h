@@ -8,7 +8,7 @@
 #include "cli/result_table.h"
 #include "platform/text_string.h"
 
-enum class StatsCommand { Weapons, Enemies, Nicks, Import, Help, Version };
+enum class StatsCommand { Weapons, Enemies, Nicks, Import, InitDb, Help, Version };
 
 struct CommandLine {
     StatsCommand command = StatsCommand::Help;

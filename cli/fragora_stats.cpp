@@ -19,6 +19,7 @@
 #include "cli/result_table.h"
 #include "cli/terminal_progress.h"
 #include "db/kill_db.h"
+#include "db/kill_schema.h"
 #include "db/kill_statements.h"
 #include "import/kill_log_import.h"
 #include "stats/nick_lists.h"
@@ -88,13 +89,16 @@ public:
         m_bFailed = true;
     }
     bool AbortRequested() override { return g_stopRequested != 0; }
+    void KillsCommitted(int kills) override { m_nKills += kills; }
 
     int Files() const { return m_nFiles; }
+    long long Kills() const { return m_nKills; }
     bool Failed() const { return m_bFailed; }
 
 private:
     TerminalProgress m_progress;
     int m_nFiles = 0;
+    long long m_nKills = 0;
     bool m_bFailed = false;
 };
 
@@ -254,14 +258,6 @@ int RunNicks(CKillDb& db, const CommandLine& line)
     return Print(table, line.format);
 }
 
-long long KillCount(CKillDb& db)
-{
-    long long count = -1;
-    if (db.Execute(KillTotalStatement()) && db.Fetch()) count = std::atoll(db.GetColumn(1));
-    db.CloseCursor();
-    return count;
-}
-
 int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
 {
     CString gameDir = line.gameDir;
@@ -275,18 +271,45 @@ int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
     if (line.joinMultiple) settings.bJoinMultiple = *line.joinMultiple;
     if (line.defaultNick) settings.strDefaultNick = *line.defaultNick;
 
-    const long long before = KillCount(db);
     ImportProgress progress;
     const ImportOutcome outcome = ImportKillLogFiles(db, settings, progress);
-    const long long stored = KillCount(db) - before;
     if (outcome == ImportOutcome::NoKillLogs) Error("no kill logs found in '" + line.gameDir + "'");
 
     ResultTable table;
     table.columns = {{"logs", true}, {"kills", true}};
-    table.rows.push_back({FormatString("%d", progress.Files()), FormatString("%lld", stored)});
+    table.rows.push_back(
+        {FormatString("%d", progress.Files()), FormatString("%lld", progress.Kills())});
     const int printed = Print(table, line.format);
     if (g_stopRequested) return Interrupted();
     return progress.Failed() ? kExitFailure : printed;
+}
+
+// The program never makes tables itself; this is how a database gets them, once.
+int RunInitDb(const CommandLine& line, const Settings& settings)
+{
+    const std::string target =
+        line.databaseFile ? "the database file '" + *line.databaseFile + "'"
+                          : "the database of the ODBC data source '" + *line.dataSource + "'";
+    DatabaseCreation made = DatabaseCreation::Failed;
+    if (line.databaseFile && !std::filesystem::exists(*line.databaseFile)) {
+        made = CreateKillDatabase(*line.databaseFile);
+    } else {
+        CKillDb db;
+        if (!Connect(db, line, settings)) return kExitFailure;
+        made = CreateKillTables(db);
+    }
+    switch (made) {
+        case DatabaseCreation::Created:
+            std::printf("Made the tables of the kill database in %s.\n", target.c_str());
+            return 0;
+        case DatabaseCreation::AlreadyThere:
+            Error(target + " already has kill database tables; it was left unchanged");
+            return kExitFailure;
+        case DatabaseCreation::Failed:
+            break;
+    }
+    Error("cannot make the tables in " + target + " (may its user create tables?)");
+    return kExitFailure;
 }
 
 }  // namespace
@@ -312,6 +335,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     const Settings settings = ReadSettings();
+    if (line.command == StatsCommand::InitDb) return RunInitDb(line, settings);
     CKillDb db;
     if (!Connect(db, line, settings)) return kExitFailure;
     switch (line.command) {

@@ -329,11 +329,13 @@ bool CKillDb::TransactionIntact()
 // file is reached from; the file is named by the engine. Where the byte cannot be locked
 // (a read-only file, a file system without locks) the import goes on: the identity of
 // each log, checked inside the transaction that stores it, still keeps its kills single.
+// A server has no file: its own lock belongs to this connection, so it holds across
+// machines, and the server gives it back when the connection ends, however it ends.
 ImportLock CKillDb::TryLockImport()
 {
     UnlockImport();
-    // A server's own lock is still to come; until then its imports rely on the identities.
-    if (m_dialect.Engine() != SqlEngine::SQLite) return ImportLock::Taken;
+    const CString serverLock = m_dialect.TryImportLockStatement();
+    if (!serverLock.IsEmpty()) return TryLockOnServer(serverLock);
     const std::string file = DatabaseFilePath();
     if (file.empty()) return ImportLock::Taken;
     switch (TryLockFileByte(file, kImportLockByte)) {
@@ -348,8 +350,28 @@ ImportLock CKillDb::TryLockImport()
     return ImportLock::Taken;
 }
 
+// A lock statement the server refuses leaves the import to the identities, as on a file
+// without locks.
+ImportLock CKillDb::TryLockOnServer(const CString& statement)
+{
+    if (!Execute(statement)) {
+        CloseCursor();
+        return ImportLock::Taken;
+    }
+    const bool held = CString(GetColumn(1)) == "1";
+    CloseCursor();
+    if (!held) return ImportLock::HeldElsewhere;
+    m_bServerImportLock = true;
+    return ImportLock::Taken;
+}
+
 void CKillDb::UnlockImport()
 {
+    if (m_bServerImportLock) {
+        m_bServerImportLock = false;
+        Execute(m_dialect.ImportUnlockStatement());
+        CloseCursor();
+    }
     if (m_strImportLockFile.empty()) return;
     UnlockFileByte(m_strImportLockFile, kImportLockByte);
     m_strImportLockFile.clear();

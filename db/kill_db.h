@@ -89,6 +89,7 @@ private:
     void EnlargePageCache();
     bool TakeBytesAsTheyAre();
     bool SetAutocommit(bool on);
+    ImportLock TryLockOnServer(const CString& statement);
 
     void* m_henv;
     void* m_hdbc;
@@ -100,7 +101,8 @@ private:
     int m_nLastColumn;
     SqlDialect m_dialect;
     DbFailure m_lastFailure = DbFailure::None;
-    std::string m_strImportLockFile;  // the file whose lock byte this connection holds
+    std::string m_strImportLockFile;   // the file whose lock byte this connection holds
+    bool m_bServerImportLock = false;  // the server's import lock is this connection's
 };
 
 extern CKillDb theKillDb;

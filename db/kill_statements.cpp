@@ -37,11 +37,6 @@ CString NextSessionStatement()
     return "SELECT MAX(id)+1 FROM session";
 }
 
-CString KillTotalStatement()
-{
-    return "SELECT COUNT(*) FROM kill";
-}
-
 std::optional<CString> KillInsertStatement(int session, const CString& date, const CString& time,
                                            const CString& winner, const CString& loser,
                                            const CString& weapon)

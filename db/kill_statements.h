@@ -15,8 +15,6 @@ CString SqlText(const CString& value);
 bool IsDigits(const CString& text);
 
 CString NextSessionStatement();
-// Every stored kill, suicides included.
-CString KillTotalStatement();
 std::optional<CString> KillInsertStatement(int session, const CString& date, const CString& time,
                                            const CString& winner, const CString& loser,
                                            const CString& weapon);

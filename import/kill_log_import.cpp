@@ -1,7 +1,9 @@
 #include "import/kill_log_import.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "db/kill_statements.h"
@@ -13,6 +15,7 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds kImportLockRetry{250};
 const char* const kKillLogPattern = "Logs\\Kills\\KillLog*.txt";
 const char* const kDeleteDisposal = "delete";
 const char* const kCancelledTail =
@@ -64,6 +67,8 @@ private:
         bool lost = false;           // the database lost the batch: the run ends
     };
 
+    // False when the user gave up waiting.
+    bool WaitForImportLock();
     int ReadNextSession();
     int CountFiles(const CString& pattern);
     void ImportFiles(const CString& pattern);
@@ -109,12 +114,7 @@ ImportOutcome ImportRun::Run()
         return ImportOutcome::NoKillLogs;
     }
     m_reporter.SetPos(0);
-    if (m_db.TryLockImport() == ImportLock::HeldElsewhere) {
-        m_reporter.ShowMessage(
-            "Another Fragora is importing kill logs into this database right now.\n\nNothing "
-            "was imported by this one; import again when the other has finished.");
-        return ImportOutcome::Ran;
-    }
+    if (!WaitForImportLock()) return ImportOutcome::Ran;
     m_reporter.SetCaption("Count files");
     // Truncation to 16 bits is what the progress bar takes.
     m_reporter.SetRange(0, static_cast<short>(CountFiles(pattern)));
@@ -135,6 +135,20 @@ void ImportRun::ImportFiles(const CString& pattern)
         m_reporter.StepIt();
     }
     CommitBatch();
+}
+
+// Members of a clan import into one database, each from their own game: an import that
+// finds another one running waits for it instead of giving up, so that both are stored.
+// The other import may take any time, so the wait asks about an abort as it goes.
+bool ImportRun::WaitForImportLock()
+{
+    if (m_db.TryLockImport() == ImportLock::Taken) return true;
+    m_reporter.SetCaption("Waiting for another import into this database to finish");
+    do {
+        if (m_reporter.AbortRequested()) return false;
+        std::this_thread::sleep_for(kImportLockRetry);
+    } while (m_db.TryLockImport() == ImportLock::HeldElsewhere);
+    return true;
 }
 
 int ImportRun::ReadNextSession()
@@ -298,6 +312,7 @@ bool ImportRun::CommitBatch()
         return false;
     }
     m_bTransaction = false;
+    m_reporter.KillsCommitted(m_nStoredKills);
     std::vector<StoredLog> stored;
     stored.swap(m_stored);
     m_nStoredKills = 0;

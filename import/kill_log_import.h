@@ -28,6 +28,9 @@ public:
     virtual void ShowMessage(const CString& text) = 0;
     // Asked between files only.
     virtual bool AbortRequested() = 0;
+    // The kills of a batch of logs, once they are committed. Others may store kills in
+    // the same database meanwhile, so only this tells what this run stored.
+    virtual void KillsCommitted(int kills) { (void)kills; }
 };
 
 enum class ImportOutcome {
@@ -39,6 +42,8 @@ enum class ImportOutcome {
 // failed log, an abort and the end of the run commit at once.
 constexpr int kImportKillsPerCommit = 100000;
 
+// One run at a time per database, also from other machines: a run that finds another one
+// running says so in its caption and waits for it (or for an abort) before it reads a log.
 // The settings are read as the run needs them: the game directory (ending with its
 // separator), the nickname options for the parser and whether logs are kept as backups.
 ImportOutcome ImportKillLogFiles(CKillDb& db, const Settings& settings, ImportReporter& reporter,

@@ -316,4 +316,39 @@ TEST_F(FragoraStatsImport, AFailureIsALineOnStandardErrorAndAStatus)
     EXPECT_NE(run.err.find("'') The import is cancled"), std::string::npos) << run.err;
 }
 
+// init-db makes the tables once: on a new file, on an empty database, and never on a
+// database that has them.
+TEST(FragoraStatsInitDb, MakesTheTablesOnceAndRefusesADatabaseThatHasThem)
+{
+    TestDatabase::OdbcConfigFolder();  // the test's own driver configuration
+    const TempDir folder, programDir;
+    const std::string made = folder.file("made.db");
+    const std::string empty = folder.file("empty.db");
+    folder.write("empty.db", "");  // an SQLite database without tables
+    for (const std::string& file : {made, empty}) {
+        const QStringList arguments{"init-db", "--database", QString::fromStdString(file)};
+        const ProcessRun first = RunStats(arguments, programDir.path());
+        EXPECT_EQ(first.exitCode, 0) << file << first.err;
+        EXPECT_EQ(first.err, "");
+        CKillDb db;
+        ASSERT_TRUE(db.ConnectFile(file.c_str())) << file;
+        EXPECT_TRUE(db.Execute("SELECT COUNT(*) FROM kill")) << file;
+        EXPECT_STREQ(db.GetColumn(1), "0");
+        ASSERT_TRUE(db.CloseCursor());
+        ASSERT_TRUE(db.Execute("INSERT INTO session (id) VALUES (0)"));
+        db.Close();
+
+        const ProcessRun again = RunStats(arguments, programDir.path());
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_NE(again.err.find("already has kill database tables"), std::string::npos)
+            << again.err;
+        ASSERT_TRUE(db.ConnectFile(file.c_str()));
+        EXPECT_TRUE(db.Execute("SELECT COUNT(*) FROM session"));
+        EXPECT_STREQ(db.GetColumn(1), "1") << "left unchanged";
+    }
+    const ProcessRun noTarget = RunStats({"init-db"}, programDir.path());
+    EXPECT_EQ(noTarget.exitCode, 2);
+    EXPECT_NE(noTarget.err.find("init-db needs --dsn NAME or --database FILE"), std::string::npos);
+}
+
 }  // namespace

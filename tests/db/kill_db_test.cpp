@@ -195,37 +195,32 @@ TEST_F(KillDbTest, TransactionCommitsOrRollsBackTogether)
 
 // Two machines importing into one server database: the second connection does not
 // get the lock while the first holds it, and gets it once the first gave it back
-// or went away.
+// or went away. (A file database's lock is the file's, one per process: the import
+// tests run two processes.)
 TEST_F(KillDbTest, ImportLockExcludesASecondConnectionUntilReleased)
 {
     ASSERT_TRUE(m_database.Connect(m_db));
-    const SqlDialect dialect = m_db.Dialect();
-    if (dialect.TryImportLockStatement().IsEmpty()) {
+    if (m_db.Dialect().TryImportLockStatement().IsEmpty()) {
         GTEST_SKIP() << "a file database is locked through its file";
     }
-    auto tryLock = [&](CKillDb& db) {
-        EXPECT_TRUE(db.Execute(dialect.TryImportLockStatement()));
-        const std::string got = db.GetColumn(1);
-        db.CloseCursor();
-        return got;
-    };
     CKillDb other;
     ASSERT_TRUE(m_database.Connect(other));
-    EXPECT_EQ(tryLock(m_db), "1");
-    EXPECT_EQ(tryLock(other), "0");
-    ASSERT_TRUE(m_db.Execute(dialect.ImportUnlockStatement()));
-    m_db.CloseCursor();
-    EXPECT_EQ(tryLock(other), "1");
-    EXPECT_EQ(tryLock(m_db), "0");
+    EXPECT_EQ(m_db.TryLockImport(), ImportLock::Taken);
+    EXPECT_EQ(other.TryLockImport(), ImportLock::HeldElsewhere);
+    // Taking it again is no second hold: one release gives it back.
+    EXPECT_EQ(m_db.TryLockImport(), ImportLock::Taken);
+    m_db.UnlockImport();
+    EXPECT_EQ(other.TryLockImport(), ImportLock::Taken);
+    EXPECT_EQ(m_db.TryLockImport(), ImportLock::HeldElsewhere);
     // The server lets go of a closed connection's locks once its end has
     // reached the server, a moment after Close returns.
     other.Close();
-    std::string got = tryLock(m_db);
-    for (int attempt = 0; got != "1" && attempt < 200; ++attempt) {
+    ImportLock got = m_db.TryLockImport();
+    for (int attempt = 0; got != ImportLock::Taken && attempt < 200; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        got = tryLock(m_db);
+        got = m_db.TryLockImport();
     }
-    EXPECT_EQ(got, "1");
+    EXPECT_EQ(got, ImportLock::Taken);
 }
 
 TEST(KillSchema, TablesAreMadeOnlyOnADatabaseWithoutThem)

@@ -31,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSafetyLimitMs = 60000;
 // Small commits, so that kills fall before, inside and after them.
 constexpr int kSmallCommit = 100;
+constexpr std::int64_t kNow = 1767225600;  // 2026-01-01
+constexpr std::int64_t kYear = 365 * 86400;
 
 std::string SessionKey(int date, int time)
 {
@@ -51,32 +53,49 @@ struct CrashPoint {
     int nth;
 };
 
-// A generated game directory and a database, and what the import must make of them.
+// Generated game directories (one per machine, their sessions months apart) sharing one
+// database, and what the import must make of them.
 class Scenario {
 public:
-    Scenario(int sessions, unsigned seed)
+    Scenario(int sessions, unsigned seed, int machines = 1) : m_games(machines)
     {
-        GameDirOptions options;
-        options.directory = m_game.path();
-        options.seed = seed;
-        options.sessions = sessions;
-        options.recordsPerSession = 25;
-        options.demos = 0;
-        options.killsTsv = m_game.file("kills.tsv");
-        options.sessionsTsv = m_game.file("sessions.tsv");
-        GenerateGameDir(options);
-        for (const ExpectedSession& s : LoadExpectedSessions(options.sessionsTsv)) {
-            m_fileOfSession[SessionKey(s.fromDate, s.fromTime)] = s.file;
-        }
-        for (const ExpectedKill& k : LoadExpectedKills(options.killsTsv)) {
-            m_expected[k.file].push_back(KillText(k.kdate, k.ktime, k.winner, k.loser, k.weapon));
-            ++m_expectedTotal;
+        for (int machine = 0; machine < machines; ++machine) {
+            GameDirOptions options;
+            options.directory = m_games[machine].path();
+            options.seed = seed + machine;
+            options.sessions = sessions;
+            options.recordsPerSession = 25;
+            options.demos = 0;
+            options.now = kNow - machine * kYear;
+            options.killsTsv = m_games[machine].file("kills.tsv");
+            options.sessionsTsv = m_games[machine].file("sessions.tsv");
+            GenerateGameDir(options);
+            for (const ExpectedSession& s : LoadExpectedSessions(options.sessionsTsv)) {
+                m_fileOfSession[SessionKey(s.fromDate, s.fromTime)] = s.file;
+            }
+            for (const ExpectedKill& k : LoadExpectedKills(options.killsTsv)) {
+                m_expected[k.file].push_back(
+                    KillText(k.kdate, k.ktime, k.winner, k.loser, k.weapon));
+                ++m_expectedTotal;
+            }
         }
         for (auto& [file, kills] : m_expected) std::sort(kills.begin(), kills.end());
     }
 
+    // Gives a machine a copy of another's log, same name and content, as when members
+    // pass logs around.
+    void CopyLog(int from, int to, int nth) const
+    {
+        std::vector<fs::path> logs;
+        for (const auto& entry : fs::directory_iterator(m_games[from].file("Logs/Kills")))
+            logs.push_back(entry.path());
+        std::sort(logs.begin(), logs.end());
+        fs::copy_file(logs.at(nth),
+                      m_games[to].file("Logs/Kills/" + logs.at(nth).filename().string()));
+    }
+
     QProcess* Start(QProcess& child, int killsPerCommit, bool backup,
-                    const CrashPoint* point = nullptr) const
+                    const CrashPoint* point = nullptr, int machine = 0) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (point) {
@@ -86,10 +105,10 @@ public:
             environment.insert("FRAGORA_CRASH_NTH", QString::number(point->nth));
         }
         child.setProcessEnvironment(environment);
-        child.start(
-            IMPORT_CRASH_CHILD,
-            {QString::fromStdString(m_database.file()), QString::fromStdString(m_game.path() + "/"),
-             QString::number(killsPerCommit), QString::number(backup ? 1 : 0)});
+        child.start(IMPORT_CRASH_CHILD,
+                    {QString::fromStdString(m_database.file()),
+                     QString::fromStdString(m_games[machine].path() + "/"),
+                     QString::number(killsPerCommit), QString::number(backup ? 1 : 0)});
         EXPECT_TRUE(child.waitForStarted(kSafetyLimitMs));
         return &child;
     }
@@ -137,7 +156,18 @@ public:
 
     bool InPlace(const std::string& file) const
     {
-        return fs::exists(m_game.file("Logs/Kills/" + file));
+        return std::any_of(m_games.begin(), m_games.end(), [&](const TempDir& game) {
+            return fs::exists(game.file("Logs/Kills/" + file));
+        });
+    }
+
+    // Session numbers are 0, 1, 2, ... in the order the sessions were stored, whichever
+    // machine stored them.
+    void ExpectSessionsNumberedWithoutGaps() const
+    {
+        const long long sessions = m_database.QueryInt("SELECT COUNT(*) FROM session");
+        EXPECT_EQ(m_database.QueryInt("SELECT MIN(id) FROM session"), 0);
+        EXPECT_EQ(m_database.QueryInt("SELECT MAX(id) FROM session"), sessions - 1);
     }
 
     // A log is stored whole (and gone, or still in place with its identity recorded, when
@@ -175,7 +205,7 @@ public:
 
 private:
     TestDatabase m_database;
-    TempDir m_game;
+    std::vector<TempDir> m_games;
     std::map<std::string, std::string> m_fileOfSession;  // header date and time -> file
     std::map<std::string, std::vector<std::string>> m_expected;
     long long m_expectedTotal = 0;
@@ -258,25 +288,25 @@ TEST(ImportCrashTest, KilledWhileStoringLosesNothingAndStoresNothingTwice)
     scenario.ExpectEverythingStoredOnce();
 }
 
-// Two imports of one directory into one database at once: one imports, the other says so
-// and stores nothing; together they store every kill once.
+// Two imports into one database at once, as from two machines of a clan: the later one
+// waits for the earlier, and together they store every kill once. Of one directory (the
+// waiting one finds the logs gone), and of two directories that share a log (same name
+// and content), which is stored once.
 TEST(ImportCrashTest, TwoImportsAtOnceStoreEveryKillOnce)
 {
-    // The one-import lock is the database file's for now.
-    SKIP_WITHOUT_DATABASE_FILE();
     for (bool backup : {false, true}) {
-        SCOPED_TRACE(backup);
-        Scenario scenario(60, backup ? 23 : 29);
-        QProcess first, second;
-        scenario.Start(first, kSmallCommit, backup);
-        scenario.Start(second, kSmallCommit, backup);
-        const QByteArray another = "Another Fragora is importing";
-        EXPECT_FALSE(Scenario::Finish(first, another));
-        EXPECT_FALSE(Scenario::Finish(second, another));
-        scenario.ExpectEveryLogWholeOrUntouched();
-
-        EXPECT_FALSE(scenario.RunToEnd(kSmallCommit, backup));
-        scenario.ExpectEverythingStoredOnce();
+        for (int machines : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "backups " << backup << ", machines " << machines);
+            Scenario scenario(40, backup ? 23 : 29, machines);
+            if (machines == 2) scenario.CopyLog(0, 1, 7);
+            QProcess first, second;
+            scenario.Start(first, kSmallCommit, backup, nullptr, 0);
+            scenario.Start(second, kSmallCommit, backup, nullptr, machines - 1);
+            EXPECT_FALSE(Scenario::Finish(first));
+            EXPECT_FALSE(Scenario::Finish(second));
+            scenario.ExpectEverythingStoredOnce();
+            scenario.ExpectSessionsNumberedWithoutGaps();
+        }
     }
 }
 

@@ -153,18 +153,50 @@ CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
            " ORDER BY CAST(won AS DOUBLE PRECISION)/(won+COUNT(b.winner)) DESC, a.winner";
 }
 
-CString SkillTrendStatement(const CString& player, const CString* opponent, const CString* weapon,
-                            const CString& timeClause)
+namespace {
+
+// The conditions for the player's kills and for his deaths.
+struct TrendSides {
+    CString kills, deaths;
+};
+
+TrendSides SidesOf(const SkillTrendQuery& query)
 {
-    const CString who = Quoted(player);
-    const CString sides = opponent
-                              ? "((winner=" + who + " AND loser=" + Quoted(*opponent) +
-                                    ") OR (winner=" + Quoted(*opponent) + " AND loser=" + who + "))"
-                              : "(winner=" + who + " OR loser=" + who + ")";
-    const CString weaponClause = weapon ? " AND weapon=" + Quoted(*weapon) : CString();
-    return "SELECT session, kdate, MIN(ktime),"
-           " SUM(CASE WHEN winner=" +
-           who + " THEN 1 ELSE 0 END), SUM(CASE WHEN loser=" + who +
-           " THEN 1 ELSE 0 END) FROM kill WHERE winner<>loser AND " + sides + weaponClause +
-           timeClause + " GROUP BY session, kdate ORDER BY kdate, MIN(ktime)";
+    const CString who = Quoted(query.player);
+    CString filters = " AND winner<>loser";
+    if (query.weapon) filters += " AND weapon=" + Quoted(*query.weapon);
+    filters += query.timeClause;
+    TrendSides sides{"winner=" + who, "loser=" + who};
+    if (query.opponent) {
+        sides.kills += " AND loser=" + Quoted(*query.opponent);
+        sides.deaths += " AND winner=" + Quoted(*query.opponent);
+    }
+    sides.kills += filters;
+    sides.deaths += filters;
+    return sides;
+}
+
+}  // namespace
+
+CString SkillTrendSessionsStatement(const SkillTrendQuery& query, int limit)
+{
+    const TrendSides sides = SidesOf(query);
+    return "SELECT DISTINCT session FROM (SELECT session FROM kill WHERE " + sides.kills +
+           " UNION ALL SELECT session FROM kill WHERE " + sides.deaths + ") AS sides" +
+           FormatString(" LIMIT %d", limit);
+}
+
+CString SkillTrendStatement(TrendRows rows, const SkillTrendQuery& query)
+{
+    const TrendSides sides = SidesOf(query);
+    const CString key = rows == TrendRows::Days ? "kdate" : "session";
+    const CString groups = rows == TrendRows::Days ? "kdate" : "session, kdate";
+    const auto side = [&](const CString& condition, const char* kills, const char* deaths) {
+        return "SELECT " + groups + ", MIN(ktime) AS first_time, " + kills + " AS kills, " +
+               deaths + " AS deaths FROM kill WHERE " + condition + " GROUP BY " + groups;
+    };
+    return "SELECT " + key + ", kdate, MIN(first_time), SUM(kills), SUM(deaths) FROM (" +
+           side(sides.kills, "COUNT(*)", "0") + " UNION ALL " +
+           side(sides.deaths, "0", "COUNT(*)") + ") AS sides GROUP BY " + groups +
+           " ORDER BY kdate, MIN(first_time)";
 }

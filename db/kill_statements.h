@@ -57,10 +57,25 @@ CString SuicideCountStatement(const CString& weapon, const CString& timeClause);
 CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
                             const CString& timeClause);
 
-// A player's kills and deaths per session and day, for the skill chart:
-// columns session, kdate, the earliest ktime, kills (by the player) and deaths
-// (of the player), suicides excluded, in the order of the first kill. With an
-// opponent only the kills between the two count; with a weapon only that
-// weapon's. Empty clauses leave their filter off.
-CString SkillTrendStatement(const CString& player, const CString* opponent, const CString* weapon,
-                            const CString& timeClause);
+// Whose kills a skill trend counts: the player's kills and deaths, suicides
+// excluded, against everyone or one opponent, with every weapon or one.
+struct SkillTrendQuery {
+    CString player;
+    std::optional<CString> opponent;
+    std::optional<CString> weapon;
+    CString timeClause;  // as TimeRangeClauseText gives it; empty: all time
+};
+
+// The sessions in which the player killed or was killed, at most `limit`, in
+// no order. Cheap even for the busiest player: it stops at the limit.
+CString SkillTrendSessionsStatement(const SkillTrendQuery& query, int limit);
+
+enum class TrendRows { SessionDays, Days };
+
+// The player's kills and deaths per session and day, or per day: columns
+// session (kdate again per day), kdate, the earliest ktime, kills (by the
+// player) and deaths (of the player), in the order of the first kill. Each
+// side is counted by itself, so that an index led by winner or loser and then
+// the time serves it; per day the groups follow that index's order, so no
+// kill has to be sorted.
+CString SkillTrendStatement(TrendRows rows, const SkillTrendQuery& query);

@@ -9,9 +9,9 @@
 
 namespace {
 
-// One row of the statement: a session's kills on one day.
-struct SessionDay {
-    long long session;
+// One row of the statement: a session's or a day's kills on one day.
+struct GroupDay {
+    long long group;
     SkillTrendPoint counts;
 };
 
@@ -30,48 +30,44 @@ void Add(SkillTrendPoint& sum, const SkillTrendPoint& part)
     sum.deaths += part.deaths;
 }
 
-std::vector<SkillTrendPoint> SortedByStart(std::vector<SkillTrendPoint> points)
+// The points in the order of their first kill (ties by group).
+std::vector<SkillTrendPoint> Grouped(const std::vector<GroupDay>& rows)
 {
+    std::map<long long, SkillTrendPoint> groups;
+    for (const GroupDay& row : rows) Add(groups[row.group], row.counts);
+    std::vector<SkillTrendPoint> points;
+    points.reserve(groups.size());
+    for (const auto& [group, point] : groups) points.push_back(point);
     std::stable_sort(points.begin(), points.end(),
                      [](const auto& a, const auto& b) { return Moment(a) < Moment(b); });
     return points;
 }
 
-template <class Key>
-std::vector<SkillTrendPoint> Grouped(const std::vector<SessionDay>& rows,
-                                     Key (*keyOf)(const SessionDay&))
+// Whether the player has more sessions in the range than get a point each.
+std::optional<bool> HasManySessions(CKillDb& db, const SkillTrendQuery& query)
 {
-    std::map<Key, SkillTrendPoint> groups;
-    for (const SessionDay& row : rows) Add(groups[keyOf(row)], row.counts);
-    std::vector<SkillTrendPoint> points;
-    for (const auto& [key, point] : groups) points.push_back(point);
-    return SortedByStart(std::move(points));
-}
-
-long long SessionOf(const SessionDay& row)
-{
-    return row.session;
-}
-int DayOf(const SessionDay& row)
-{
-    return row.counts.date;
-}
-
-}  // namespace
-
-std::optional<SkillTrend> ComputeSkillTrend(CKillDb& db, const SkillTrendQuery& query)
-{
-    const CString sql =
-        SkillTrendStatement(query.player, query.opponent ? &*query.opponent : nullptr,
-                            query.weapon ? &*query.weapon : nullptr, query.timeClause);
-    if (!db.Execute(sql)) {
+    const int limit = static_cast<int>(kMostSessionPoints) + 1;
+    if (!db.Execute(SkillTrendSessionsStatement(query, limit))) {
         db.CloseCursor();
         return std::nullopt;
     }
-    std::vector<SessionDay> rows;
+    int sessions = 0;
+    while (db.Fetch()) ++sessions;
+    db.CloseCursor();
+    return sessions >= limit;
+}
+
+std::optional<std::vector<GroupDay>> FetchRows(CKillDb& db, TrendRows grouping,
+                                               const SkillTrendQuery& query)
+{
+    if (!db.Execute(SkillTrendStatement(grouping, query))) {
+        db.CloseCursor();
+        return std::nullopt;
+    }
+    std::vector<GroupDay> rows;
     while (db.Fetch()) {
-        SessionDay row{};
-        row.session = std::atoll(db.GetColumn(1));
+        GroupDay row{};
+        row.group = std::atoll(db.GetColumn(1));
         row.counts.date = std::atoi(db.GetColumn(2));
         row.counts.time = std::atoi(db.GetColumn(3));
         row.counts.kills = std::atoi(db.GetColumn(4));
@@ -79,13 +75,22 @@ std::optional<SkillTrend> ComputeSkillTrend(CKillDb& db, const SkillTrendQuery& 
         rows.push_back(row);
     }
     db.CloseCursor();
+    return rows;
+}
 
+}  // namespace
+
+std::optional<SkillTrend> ComputeSkillTrend(CKillDb& db, const SkillTrendQuery& query)
+{
+    // Counting the sessions first lets a long range be grouped by day in the
+    // database, in the order of a time index, instead of sorting every kill.
+    const std::optional<bool> perDay = HasManySessions(db, query);
+    if (!perDay) return std::nullopt;
+    const auto rows = FetchRows(db, *perDay ? TrendRows::Days : TrendRows::SessionDays, query);
+    if (!rows) return std::nullopt;
     SkillTrend trend;
-    trend.points = Grouped(rows, &SessionOf);
-    if (trend.points.size() > kMostSessionPoints) {
-        trend.grouping = TrendGrouping::Day;
-        trend.points = Grouped(rows, &DayOf);
-    }
+    trend.grouping = *perDay ? TrendGrouping::Day : TrendGrouping::Session;
+    trend.points = Grouped(*rows);
     return trend;
 }
 

@@ -1,22 +1,15 @@
 // A player's skill over time: kills, deaths and skill per play session or, over
-// a long range, per day, computed by one grouped statement.
+// a long range, per day, computed by one grouped statement (after a look at how
+// many sessions there are).
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "db/kill_statements.h"
 #include "platform/text_string.h"
 
 class CKillDb;
-
-// Whose kills count: the player's against everyone or against one opponent, with
-// every weapon or one.
-struct SkillTrendQuery {
-    CString player;
-    std::optional<CString> opponent;
-    std::optional<CString> weapon;
-    CString timeClause;  // as TimeRangeClauseText gives it; empty: all time
-};
 
 struct SkillTrendPoint {
     int date = 0;  // yyyymmdd and hhmmss of the first kill in the session or day

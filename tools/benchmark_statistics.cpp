@@ -1,5 +1,8 @@
-// benchmark_statistics [kills]: the statistics runs of the real main window,
-// offscreen, on a database of generated kills (the sample generator's, seeded).
+// benchmark_statistics [kills] [--chart] [--database FILE]: the statistics runs
+// of the real main window, offscreen, on a database of generated kills (the
+// sample generator's, seeded). --chart measures only the skill chart, copying
+// and exporting; --database keeps the generated database in FILE and uses FILE
+// as it is when it exists (so indexes can be tried on it between runs).
 // Each run is started the way the window's handlers start it, on a worker
 // thread; the figures are the seconds of the operation on that thread and the
 // longest gap between the ticks of a 2 ms timer on the user-interface thread
@@ -15,8 +18,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -41,9 +46,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRecordsPerSession = 300;
 constexpr int kRunsPerCase = 5;
 
-// Seconds of the latest timed operation, written by its worker thread before
-// the window becomes idle.
+// Seconds and processor seconds of the latest timed operation, written by its
+// worker thread before the window becomes idle.
 double g_operationSeconds = 0;
+double g_operationCpuSeconds = 0;
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 CFragoraDlg& MainWindow()
 {
@@ -54,7 +67,9 @@ template <void (*Operation)(CFragoraDlg&)>
 unsigned TimedProc(void*)
 {
     const auto start = Clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     Operation(MainWindow());
+    g_operationCpuSeconds = ThreadCpuSeconds() - cpuStart;
     g_operationSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     return 0;
 }
@@ -125,41 +140,79 @@ bool FillDatabase(const fs::path& folder, int count)
 
 struct Figures {
     double slowest = 0, total = 0, stallMs = 0;
+    double stallCpuMs = 0;  // the processor time of the user-interface thread's longest block
+    double cpuTotal = 0;    // processor seconds of the worker
+    double openedTotal = 0, slowestOpened = 0;  // from the start to the result shown
 };
 
-// Starts a run of the window and waits until the window is idle again; the
-// longest gap, in milliseconds, between the ticks of a 2 ms timer on the
-// user-interface thread meanwhile.
+// What a run cost beyond the longest stall: the processor time of the
+// user-interface thread in its longest gap (on a loaded machine a gap is also
+// time the thread waited for a processor), and the seconds until the result
+// was shown.
+struct UiCosts {
+    double longestGapCpuMs = 0;
+    double shownSeconds = 0;
+};
+
+// Starts a run of the window and waits until the window is idle again and
+// `shown` holds, and every event that this queued (a new window's first paint)
+// is handled; the longest gap, in milliseconds, between the ticks of a 2 ms
+// timer on the user-interface thread meanwhile.
 template <typename Start>
-qint64 LongestUiStall(CFragoraDlg& dlg, Start start)
+qint64 LongestUiStall(
+    CFragoraDlg& dlg, Start start, const std::function<bool()>& shown = [] { return true; },
+    UiCosts* costs = nullptr)
 {
+    QElapsedTimer sinceStart;
     qint64 longestGap = 0;
+    double longestCpuGap = 0, cpuAtTick = ThreadCpuSeconds();
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(2);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        const double cpu = ThreadCpuSeconds();
+        longestCpuGap = std::max(longestCpuGap, cpu - cpuAtTick);
+        cpuAtTick = cpu;
+    });
+    sinceStart.start();
     sinceTick.start();
     ticker.start();
     start();
-    if (!ProcessEventsUntil([&] { return dlg.IsIdle(); })) {
+    if (!ProcessEventsUntil([&] { return dlg.IsIdle() && shown(); })) {
         std::fprintf(stderr, "the window did not become idle\n");
         std::exit(1);
     }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     ticker.stop();
+    if (costs) {
+        costs->shownSeconds = sinceStart.nsecsElapsed() / 1e9;
+        costs->longestGapCpuMs = std::max(longestCpuGap, ThreadCpuSeconds() - cpuAtTick) * 1000;
+    }
     return std::max(longestGap, sinceTick.elapsed());
 }
 
 // Runs the operation as a handler would and records its time and the longest
-// stall of the user-interface thread.
-void RunOnce(CFragoraDlg& dlg, unsigned (*proc)(void*), Figures& figures)
+// stall of the user-interface thread, until the window is idle and `shown` holds.
+void RunOnce(
+    CFragoraDlg& dlg, unsigned (*proc)(void*), Figures& figures,
+    const std::function<bool()>& shown = [] { return true; })
 {
     dlg.UpdateData(FALSE);
-    const qint64 longestGap = LongestUiStall(dlg, [&] {
-        dlg.EnableControls(FALSE);
-        dlg.StartWorker(proc);
-    });
+    UiCosts costs;
+    const qint64 longestGap = LongestUiStall(
+        dlg,
+        [&] {
+            dlg.EnableControls(FALSE);
+            dlg.StartWorker(proc);
+        },
+        shown, &costs);
+    figures.stallCpuMs = std::max(figures.stallCpuMs, costs.longestGapCpuMs);
+    figures.cpuTotal += g_operationCpuSeconds;
+    figures.openedTotal += costs.shownSeconds;
+    figures.slowestOpened = std::max(figures.slowestOpened, costs.shownSeconds);
     figures.slowest = std::max(figures.slowest, g_operationSeconds);
     figures.total += g_operationSeconds;
     figures.stallMs = std::max(figures.stallMs, static_cast<double>(longestGap));
@@ -242,28 +295,25 @@ CString BusiestPlayer()
     return busiest;
 }
 
-QWidget* TakeChartWindow(CFragoraDlg& dlg)
+QWidget* ChartWindow(CFragoraDlg& dlg)
 {
-    QWidget* chart = nullptr;
-    ProcessEventsUntil(
-        [&] { return (chart = dlg.GetWidget()->findChild<QWidget*>("trend_chart")) != nullptr; });
-    return chart;
+    return dlg.GetWidget()->findChild<QWidget*>("trend_chart");
 }
 
 // The chart from F2 to a painted window: the worker's part (statement, grouping,
-// building the window on the user-interface thread) and the first paint.
+// handing the numbers over), the whole time until the window is shown and
+// painted, and one paint of the window by itself.
 void MeasureChart(CFragoraDlg& dlg, const char* name)
 {
     Figures figures;
     double slowestPaint = 0, totalPaint = 0;
     for (int i = 0; i <= kRunsPerCase; ++i) {
         if (i == 1) figures = {}, slowestPaint = 0, totalPaint = 0;  // the first warms the cache
-        RunOnce(dlg, TimedProc<SkillChart>, figures);
-        QWidget* chart = TakeChartWindow(dlg);
-        if (!chart) {
-            std::fprintf(stderr, "no chart window opened\n");
-            std::exit(1);
-        }
+        RunOnce(dlg, TimedProc<SkillChart>, figures, [&] {
+            QWidget* chart = ChartWindow(dlg);
+            return chart && chart->isVisible();
+        });
+        QWidget* chart = ChartWindow(dlg);
         QElapsedTimer paint;
         paint.start();
         chart->grab();
@@ -273,10 +323,11 @@ void MeasureChart(CFragoraDlg& dlg, const char* name)
         delete chart;
     }
     std::printf(
-        "  %-34s %7.4f s computed (slowest %.4f s) + %.4f s drawn (slowest %.4f s), "
-        "longest UI stall %3.0f ms\n",
-        name, figures.total / kRunsPerCase, figures.slowest, totalPaint / kRunsPerCase,
-        slowestPaint, figures.stallMs);
+        "  %-14s opened in %.4f s (slowest %.4f s); worker %.4f s, %.4f s processor; "
+        "one paint %.4f s; longest UI stall %3.0f ms (%.0f ms processor)\n",
+        name, figures.openedTotal / kRunsPerCase, figures.slowestOpened,
+        figures.total / kRunsPerCase, figures.cpuTotal / kRunsPerCase, totalPaint / kRunsPerCase,
+        figures.stallMs, figures.stallCpuMs);
 }
 
 // A list command from the enemy list's menu, as the menu key opens it.
@@ -341,21 +392,42 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    int count = 1000000;
+    bool chartOnly = false;
+    fs::path keptDatabase;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--chart") {
+            chartOnly = true;
+        } else if (arg == "--database" && i + 1 < argc) {
+            keptDatabase = fs::absolute(argv[++i]);
+        } else {
+            count = std::atoi(argv[i]);
+        }
+    }
     const fs::path folder = fs::temp_directory_path() /
                             FormatString("fragora-statistics-%u", std::random_device()()).str();
     fs::create_directories(folder);
     ConfigureOdbc(folder);
     WriteFile(folder / "Fragora.INI", "[FRAGORA]\r\nFIRST_START=0\r\nDEFAULT_NICK=Major\r\n");
+    const fs::path database = folder / "Fragora.MDB";
+    bool filled = false;
+    if (!keptDatabase.empty() && fs::exists(keptDatabase)) {
+        fs::create_symlink(keptDatabase, database);
+        filled = true;
+    } else {
+        filled = FillDatabase(folder, count);
+        if (filled && !keptDatabase.empty()) fs::copy_file(database, keptDatabase);
+    }
     int result = 1;
-    if (FillDatabase(folder, count)) {
+    if (filled) {
         g_strProgramDir = CString(folder.c_str()) + "\\";
-        SetNextDialogDriver([&folder](CDialog& dialog) {
+        SetNextDialogDriver([&folder, chartOnly](CDialog& dialog) {
             auto& dlg = static_cast<CFragoraDlg&>(dialog);
             if (ProcessEventsUntil([&] { return dlg.IsIdle(); })) {
-                MeasureAll(dlg);
+                if (!chartOnly) MeasureAll(dlg);
                 MeasureChartAndExport(dlg, folder);
-                MeasureRename(dlg, BusiestPlayer());
+                if (!chartOnly) MeasureRename(dlg, BusiestPlayer());
             }
             dlg.EndDialog(IDCANCEL);
         });

@@ -29,6 +29,9 @@ constexpr UINT kCopyPicture = 1;
 constexpr UINT kSavePicture = 2;
 // Beyond this many points the x axis names only every n-th, so labels stay readable.
 constexpr int kMostAxisLabels = 16;
+// Beyond this many points the line's points are not marked: the marks would
+// merge into a thick line, and each one costs drawing time.
+constexpr int kMostMarkedPoints = 60;
 
 class TrendChartWindow : public QWidget {
 public:
@@ -128,11 +131,14 @@ QChart* TrendChartWindow::BuildChart()
     for (const TrendChart::Bars& each : m_data.bars) {
         auto* set = new QBarSet(ToQt(each.name));
         set->setColor(ToQColor(each.colour));
-        set->setBorderColor(ToQColor(each.colour));
+        set->setPen(Qt::NoPen);  // a border in the bar's own colour adds only drawing time
+        QList<qreal> values;
+        values.reserve(points);
         for (const int value : each.values) {
-            set->append(value);
+            values.append(value);
             highest = std::max(highest, value);
         }
+        set->append(values);
         connect(set, &QBarSet::hovered, this, [this](bool on, int index) {
             if (on) ShowTooltip(index);
         });
@@ -147,8 +153,12 @@ QChart* TrendChartWindow::BuildChart()
     auto* line = new QLineSeries;
     line->setName(ToQt(m_data.lineName));
     line->setPen(QPen(ToQColor(m_data.lineColour), 2.5));
-    line->setPointsVisible(true);
-    for (int i = 0; i < points; ++i) line->append(i, m_data.line[static_cast<size_t>(i)]);
+    line->setPointsVisible(points <= kMostMarkedPoints);
+    QList<QPointF> skill;
+    skill.reserve(points);
+    for (int i = 0; i < points; ++i)
+        skill.append({static_cast<double>(i), m_data.line[static_cast<size_t>(i)]});
+    line->append(skill);
     connect(line, &QLineSeries::hovered, this, [this](const QPointF& at, bool on) {
         if (on) ShowTooltip(static_cast<int>(std::lround(at.x())));
     });

@@ -115,6 +115,12 @@ TEST_F(SkillTrendTest, MoreThanSixtySessionsArePerDayAndNightSessionsCountOnEach
     days.push_back({20240302, 235930, 1, 0});
     days.push_back({20240303, 30, 0, 2});
     ExpectPoints(trend, days);
+
+    // The sessions are counted under the filter: with the Barrett only two
+    // remain, so each is a point of its own again.
+    const SkillTrend barrett = Trend({"Major", {}, "Barrett", ""});
+    EXPECT_EQ(barrett.grouping, TrendGrouping::Session);
+    ExpectPoints(barrett, {{20240301, 200300, 1, 0}, {20240303, 30, 0, 1}});
 }
 
 TEST_F(SkillTrendTest, SixtySessionsStillHaveAPointEach)

@@ -37,16 +37,28 @@ CString NextSessionStatement()
     return "SELECT MAX(id)+1 FROM session";
 }
 
+CString KillInsertHead()
+{
+    return "INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES ";
+}
+
+std::optional<CString> KillRowValues(int session, const CString& date, const CString& time,
+                                     const CString& winner, const CString& loser,
+                                     const CString& weapon)
+{
+    if (!AllDigits({&date, &time})) return std::nullopt;
+    return FormatString("(%d, %s, %s, '%s', '%s', '%s')", session, date.GetString(),
+                        time.GetString(), SqlText(winner).GetString(), SqlText(loser).GetString(),
+                        SqlText(weapon).GetString());
+}
+
 std::optional<CString> KillInsertStatement(int session, const CString& date, const CString& time,
                                            const CString& winner, const CString& loser,
                                            const CString& weapon)
 {
-    if (!AllDigits({&date, &time})) return std::nullopt;
-    return FormatString(
-        "INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES (%d, %s, %s, "
-        "'%s', '%s', '%s')",
-        session, date.GetString(), time.GetString(), SqlText(winner).GetString(),
-        SqlText(loser).GetString(), SqlText(weapon).GetString());
+    const auto values = KillRowValues(session, date, time, winner, loser, weapon);
+    if (!values) return std::nullopt;
+    return KillInsertHead() + *values;
 }
 
 std::optional<CString> SessionInsertStatement(int session, const CString& fromDate,

@@ -15,6 +15,12 @@ CString SqlText(const CString& value);
 bool IsDigits(const CString& text);
 
 CString NextSessionStatement();
+// Several kills in one statement: the head, then each row's values, separated by
+// commas. One round trip and one parse for many rows.
+CString KillInsertHead();
+std::optional<CString> KillRowValues(int session, const CString& date, const CString& time,
+                                     const CString& winner, const CString& loser,
+                                     const CString& weapon);
 std::optional<CString> KillInsertStatement(int session, const CString& date, const CString& time,
                                            const CString& winner, const CString& loser,
                                            const CString& weapon);

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds kImportLockRetry{250};
+constexpr size_t kKillsPerInsert = 250;
 const char* const kKillLogPattern = "Logs\\Kills\\KillLog*.txt";
 const char* const kDeleteDisposal = "delete";
 const char* const kCancelledTail =
@@ -75,7 +76,10 @@ private:
     // False when the run must end after this file.
     bool ImportFile(const CString& path, const CString& name);
     FileOutcome StoreLog(CStdioFile& file, const CString& path);
+    // Kills are gathered and sent several rows to a statement: the SQLite driver prepares
+    // every statement anew, and a server answers each one with a round trip.
     bool StoreKill(const KillRecord& record);
+    bool FlushKills();
     bool StoreSession(const KillLogSession& session);
     CString ChooseDisposal(bool failed, int stored) const;
     std::optional<CString> RecordedDisposal(const CString& name, const CString& hash);
@@ -102,6 +106,8 @@ private:
     };
     std::vector<StoredLog> m_stored;
     int m_nStoredKills = 0;
+    std::vector<CString> m_pendingKills;  // rows of the current log not sent yet
+    int m_nFileKills = 0;                 // kills of the current log stored so far
     bool m_bTransaction = false;
 };
 
@@ -215,11 +221,15 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
 ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path)
 {
     KillLogSession session;
-    const bool parsed = ParseKillLog(
-        file, m_settings.strDefaultNick, m_settings.bJoinMultiple,
-        [this](const KillRecord& record) { return StoreKill(record); }, session);
+    m_pendingKills.clear();
+    m_nFileKills = 0;
+    const bool parsed =
+        ParseKillLog(
+            file, m_settings.strDefaultNick, m_settings.bJoinMultiple,
+            [this](const KillRecord& record) { return StoreKill(record); }, session) &&
+        FlushKills();
     FileOutcome outcome;
-    outcome.stored = session.nStored;
+    outcome.stored = m_nFileKills;
     if (!parsed) {
         if (BatchLost()) {
             outcome.lost = true;
@@ -228,7 +238,7 @@ ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path
         m_reporter.ShowMessage("Can't insert new recordset to database (File ''" + path +
                                kCancelledTail);
         outcome.failed = true;
-    } else if (session.nStored > 0) {
+    } else if (m_nFileKills > 0) {
         if (StoreSession(session)) {
             ++m_nNextSession;
         } else if (BatchLost()) {
@@ -242,11 +252,44 @@ ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path
     return outcome;
 }
 
+// A record whose numbers are not all digits is refused like a kill the database refuses,
+// after the kills before it.
 bool ImportRun::StoreKill(const KillRecord& record)
 {
-    const auto sql = KillInsertStatement(m_nNextSession, record.strDate, record.strTime,
-                                         record.strKiller, record.strVictim, record.strWeapon);
-    return sql && m_db.Execute(*sql);
+    auto values = KillRowValues(m_nNextSession, record.strDate, record.strTime, record.strKiller,
+                                record.strVictim, record.strWeapon);
+    if (!values) {
+        FlushKills();
+        return false;
+    }
+    m_pendingKills.push_back(std::move(*values));
+    return m_pendingKills.size() < kKillsPerInsert || FlushKills();
+}
+
+// A statement the database refuses stores none of its rows. They are then sent one at a
+// time, so that the kills before the refused one are stored and the refused one is the
+// failure, as if every kill had had its own statement.
+bool ImportRun::FlushKills()
+{
+    std::vector<CString> rows;
+    rows.swap(m_pendingKills);
+    if (rows.empty()) return true;
+    CString sql = KillInsertHead();
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (row > 0) sql += ", ";
+        sql += rows[row];
+    }
+    if (m_db.Execute(sql)) {
+        m_nFileKills += static_cast<int>(rows.size());
+        return true;
+    }
+    // Trouble of the whole batch (a full disk, a lost connection) is no single row's.
+    if (m_db.LastFailure() != DbFailure::Refused) return false;
+    for (const CString& row : rows) {
+        if (!m_db.Execute(KillInsertHead() + row)) return false;
+        ++m_nFileKills;
+    }
+    return true;
 }
 
 bool ImportRun::StoreSession(const KillLogSession& session)

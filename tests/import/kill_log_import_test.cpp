@@ -26,15 +26,15 @@ namespace {
 using Record = std::array<const char*, 3>;  // killer, victim, weapon
 
 // A kill log whose header carries `start` ("hh:mm:ss" on 1 January 2008); the records
-// follow one second apart.
-std::string Log(const std::string& start, std::initializer_list<Record> records)
+// follow one second apart, the seconds counting round the minute.
+std::string Log(const std::string& start, const std::vector<Record>& records)
 {
     std::string text = "08-01-01 " + start + "\r\n";
     int second = 0;
     for (const Record& r : records) {
         text += "--- 08-01-01 " + start.substr(0, 6) + (second < 10 ? "0" : "") +
                 std::to_string(second) + "\r\n" + r[0] + "\r\n" + r[1] + "\r\n" + r[2] + "\r\n";
-        ++second;
+        second = (second + 1) % 60;
     }
     return text;
 }
@@ -277,6 +277,26 @@ TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
     EXPECT_EQ(Sessions(), std::vector<std::string>{"0 110000-110000"});
     EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});
     EXPECT_EQ(Steps(), 2);
+}
+
+// Kills go to the database several to a statement; a refused kill deep in a long log
+// still keeps exactly the kills before it, and the log's session is not stored.
+TEST_F(KillLogImportTest, RefusedKillDeepInALongLogKeepsExactlyTheKillsBeforeIt)
+{
+    m_database.RefuseInserts("kill", "NEW.loser='Refused'");
+    std::vector<Record> records(700, Record{"A", "B", "Bow"});
+    records[520] = {"A", "Refused", "Bow"};
+    records[521] = {"B", "A", "LAW"};
+    WriteLog("KillLog-a.txt", Log("10:00:00", records));
+
+    Import();
+
+    EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
+                                       "new recordset", ShownPath("KillLog-a.txt"))});
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 520);
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill WHERE winner='B'"), 0);
+    EXPECT_EQ(Sessions(), std::vector<std::string>{});
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});
 }
 
 TEST_F(KillLogImportTest, RefusedSessionEndsTheRunAfterSettingTheFileAside)

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kImportLockRetry{250};
-constexpr size_t kKillsPerInsert = 250;
 const char* const kKillLogPattern = "Logs\\Kills\\KillLog*.txt";
 const char* const kDeleteDisposal = "delete";
 const char* const kCancelledTail =
@@ -76,8 +75,7 @@ private:
     // False when the run must end after this file.
     bool ImportFile(const CString& path, const CString& name);
     FileOutcome StoreLog(CStdioFile& file, const CString& path);
-    // Kills are gathered and sent several rows to a statement: the SQLite driver prepares
-    // every statement anew, and a server answers each one with a round trip.
+    // Kills are gathered and sent kImportKillsPerInsert rows to a statement.
     bool StoreKill(const KillRecord& record);
     bool FlushKills();
     bool StoreSession(const KillLogSession& session);
@@ -263,7 +261,7 @@ bool ImportRun::StoreKill(const KillRecord& record)
         return false;
     }
     m_pendingKills.push_back(std::move(*values));
-    return m_pendingKills.size() < kKillsPerInsert || FlushKills();
+    return static_cast<int>(m_pendingKills.size()) < kImportKillsPerInsert || FlushKills();
 }
 
 // A statement the database refuses stores none of its rows. They are then sent one at a

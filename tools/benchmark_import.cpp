@@ -1,8 +1,11 @@
 // benchmark_import [sessions] [records per session]: generates a game directory (seeded,
-// so every run sees the same logs), imports it end to end into a fresh kill database
-// (files on disk to committed rows, the schema's indexes in place), then inserts the same
-// kill and session rows into a second fresh database through the same driver in one
-// transaction, without any parsing. Prints kills per second of both and their ratio.
+// so every run sees the same logs; by default about 1,000,000 kills) and, on each engine,
+// imports it end to end into a fresh kill database (files on disk to committed rows, the
+// schema's indexes in place), then inserts the same kill and session rows into a second
+// fresh database through the same driver in one transaction, several rows to a statement
+// as the import sends them, without any parsing: the floor the driver allows. Prints
+// kills per second of both and their ratio, for SQLite and, when run under
+// tools/with_postgres.sh, for PostgreSQL (its data source FragoraPostgres, role admin).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,12 +60,6 @@ public:
     bool AbortRequested() override { return false; }
 };
 
-bool OpenFreshDatabase(const std::filesystem::path& file, CKillDb& db)
-{
-    return CreateKillDatabase(file.c_str()) == DatabaseCreation::Created &&
-           db.OpenConnection(CString("Driver=SQLite3;Database=") + file.c_str());
-}
-
 long long CountKills(CKillDb& db)
 {
     db.Execute("SELECT COUNT(*) FROM kill");
@@ -78,19 +75,121 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
     int session = 0;
     size_t next = 0;  // kills come file by file, in the order of the sessions
     for (const ExpectedSession& s : sessions) {
+        CString sql;
+        int rows = 0;
         for (; next < kills.size() && kills[next].file == s.file; ++next) {
             const ExpectedKill& k = kills[next];
-            const auto sql = KillInsertStatement(session, FormatString("%d", k.kdate),
-                                                 FormatString("%d", k.ktime), k.winner.c_str(),
-                                                 k.loser.c_str(), k.weapon.c_str());
-            if (!sql || !db.Execute(*sql)) return false;
+            const auto values =
+                KillRowValues(session, FormatString("%d", k.kdate), FormatString("%d", k.ktime),
+                              k.winner.c_str(), k.loser.c_str(), k.weapon.c_str());
+            if (!values) return false;
+            sql += (rows == 0 ? KillInsertHead() : CString(", ")) + *values;
+            if (++rows == kImportKillsPerInsert) {
+                if (!db.Execute(sql)) return false;
+                sql.Empty();
+                rows = 0;
+            }
         }
-        const auto sql = SessionInsertStatement(
+        if (rows > 0 && !db.Execute(sql)) return false;
+        const auto insert = SessionInsertStatement(
             session++, FormatString("%d", s.fromDate), FormatString("%d", s.fromTime),
             FormatString("%d", s.toDate), FormatString("%d", s.toTime));
-        if (!sql || !db.Execute(*sql)) return false;
+        if (!insert || !db.Execute(*insert)) return false;
     }
     return db.Commit();
+}
+
+// Fresh databases with the kill tables, one engine's way, removed again at the end.
+class FreshDatabases {
+public:
+    virtual ~FreshDatabases() = default;
+    virtual const char* Engine() const = 0;
+    virtual bool Open(const std::string& name, CKillDb& db) = 0;
+};
+
+class SqliteFiles : public FreshDatabases {
+public:
+    explicit SqliteFiles(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    const char* Engine() const override { return "SQLite"; }
+    bool Open(const std::string& name, CKillDb& db) override
+    {
+        const auto file = m_folder / (name + ".MDB");
+        // The driver by its library, so that a private driver configuration (that of
+        // tools/with_postgres.sh) needs no entry for it.
+        const CString driver = FRAGORA_SQLITE3_ODBC_DRIVER;
+        return CreateKillDatabase(file.c_str(), driver) == DatabaseCreation::Created &&
+               db.OpenConnection("Driver=" + driver + ";Database=" + file.c_str());
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// Databases on the server of the data source FragoraPostgres, which tools/with_postgres.sh
+// registers; its role admin may make and drop them.
+class ServerDatabases : public FreshDatabases {
+public:
+    ~ServerDatabases() override
+    {
+        for (const std::string& name : m_made) OnServer("DROP DATABASE " + name + " WITH (FORCE)");
+    }
+    const char* Engine() const override { return "PostgreSQL"; }
+    bool Open(const std::string& name, CKillDb& db) override
+    {
+        const std::string database = "fragora_benchmark_" + name;
+        OnServer("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
+        if (!OnServer("CREATE DATABASE " + database)) return false;
+        m_made.push_back(database);
+        return db.OpenConnection(ConnectionText(database)) &&
+               CreateKillTables(db) == DatabaseCreation::Created;
+    }
+    static bool Available() { return std::getenv("FRAGORA_TEST_PG_SOCKET") != nullptr; }
+
+private:
+    static CString ConnectionText(const std::string& database)
+    {
+        return ("DSN=FragoraPostgres;UID=admin;Database=" + database).c_str();
+    }
+    static bool OnServer(const std::string& sql)
+    {
+        CKillDb db;
+        return db.OpenConnection(ConnectionText("postgres")) && db.Execute(sql.c_str());
+    }
+
+    std::vector<std::string> m_made;
+};
+
+// False when the rows differ from the generated kills.
+bool Run(FreshDatabases& databases, const std::string& gameDir, const GameDirSummary& summary,
+         const std::vector<ExpectedKill>& kills, const std::vector<ExpectedSession>& sessions)
+{
+    std::printf("%s:\n", databases.Engine());
+    CKillDb importDb, plainDb;
+    if (!databases.Open("import", importDb) || !databases.Open("plain", plainDb)) {
+        std::printf("  cannot make the databases\n");
+        return false;
+    }
+    // The logs are kept as backups, so the directory stays for the next engine.
+    std::filesystem::copy(gameDir, gameDir + ".run", std::filesystem::copy_options::recursive);
+    Settings settings;
+    settings.strSoldatDir = (gameDir + ".run/").c_str();
+    settings.bBackupLogFiles = 1;
+    SilentReporter reporter;
+    const Timing import = Measure([&] { ImportKillLogFiles(importDb, settings, reporter); });
+    std::filesystem::remove_all(gameDir + ".run");
+    const long long imported = CountKills(importDb);
+    bool inserted = false;
+    const Timing plain =
+        Measure([&] { inserted = InsertWithoutParsing(plainDb, kills, sessions); });
+    const long long plainKills = CountKills(plainDb);
+
+    PrintRate("  import end to end", imported, import);
+    PrintRate("  plain inserts in one transaction", plainKills, plain);
+    std::printf("  ratio import/plain: %.2f wall-clock, %.2f processor\n", plain.wall / import.wall,
+                plain.cpu / import.cpu);
+    const bool right = inserted && imported == summary.expectedKills && plainKills == imported;
+    if (!right) std::printf("  row counts differ from the generated kills\n");
+    return right;
 }
 
 }  // namespace
@@ -98,7 +197,7 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
 int main(int argc, char** argv)
 {
     GameDirOptions options;
-    options.sessions = argc > 1 ? std::atoi(argv[1]) : 800;
+    options.sessions = argc > 1 ? std::atoi(argv[1]) : 2550;
     options.recordsPerSession = argc > 2 ? std::atoi(argv[2]) : 400;
     options.players = 300;
     options.weapons = 30;
@@ -115,31 +214,17 @@ int main(int argc, char** argv)
     std::printf("%d kill logs, %lld records, %lld kills\n", summary.logFiles, summary.records,
                 summary.expectedKills);
 
-    int status = 1;
-    CKillDb importDb;
-    CKillDb plainDb;
-    if (OpenFreshDatabase(folder / "import.MDB", importDb) &&
-        OpenFreshDatabase(folder / "plain.MDB", plainDb)) {
-        Settings settings;
-        settings.strSoldatDir = (options.directory + "/").c_str();
-        settings.bBackupLogFiles = 1;
-        SilentReporter reporter;
-        const Timing import = Measure([&] { ImportKillLogFiles(importDb, settings, reporter); });
-        const long long imported = CountKills(importDb);
-        bool inserted = false;
-        const Timing plain =
-            Measure([&] { inserted = InsertWithoutParsing(plainDb, kills, sessions); });
-        const long long plainKills = CountKills(plainDb);
-
-        PrintRate("import end to end", imported, import);
-        PrintRate("plain inserts in one transaction", plainKills, plain);
-        std::printf("ratio import/plain: %.2f wall-clock, %.2f processor\n",
-                    plain.wall / import.wall, plain.cpu / import.cpu);
-        status = inserted && imported == summary.expectedKills && plainKills == imported ? 0 : 1;
-        if (status) std::printf("row counts differ from the generated kills\n");
+    bool right = true;
+    {
+        SqliteFiles files(folder);
+        right = Run(files, options.directory, summary, kills, sessions);
     }
-    importDb.Close();
-    plainDb.Close();
+    if (ServerDatabases::Available()) {
+        ServerDatabases server;
+        right = Run(server, options.directory, summary, kills, sessions) && right;
+    } else {
+        std::printf("PostgreSQL: skipped (run it under tools/with_postgres.sh)\n");
+    }
     std::filesystem::remove_all(folder);
-    return status;
+    return right ? 0 : 1;
 }

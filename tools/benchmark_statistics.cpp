@@ -2,7 +2,10 @@
 // of the real main window, offscreen, on a database of generated kills (the
 // sample generator's, seeded). --chart measures only the skill chart, copying
 // and exporting; --database keeps the generated database in FILE and uses FILE
-// as it is when it exists (so indexes can be tried on it between runs).
+// as it is when it exists (so indexes can be tried on it between runs). The
+// runs are made on SQLite and then, when run under tools/with_postgres.sh, on a
+// database of its PostgreSQL cluster (the same program again with
+// --engine=postgresql).
 // Each run is started the way the window's handlers start it, on a worker
 // thread; the figures are the seconds of the operation on that thread and the
 // longest gap between the ticks of a 2 ms timer on the user-interface thread
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -92,16 +96,56 @@ void WriteFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A private unixODBC configuration with the SQLite driver and the data source.
-void ConfigureOdbc(const fs::path& folder)
+std::string Environment(const char* name)
 {
-    WriteFile(folder / "odbcinst.ini", "[SQLite3]\nDriver=" FRAGORA_SQLITE3_ODBC_DRIVER "\n");
-    WriteFile(folder / "odbc.ini", "[Fragora]\nDriver=SQLite3\nNoCreat=1\n");
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+const char* const kServerDriver = "PostgreSQL ANSI";
+const char* const kServerDatabase = "fragora_benchmark_statistics";
+
+// Runs a statement on the cluster's own database as its owner role, which
+// makes and drops databases.
+bool OnServer(const std::string& sql)
+{
+    CKillDb db;
+    const std::string text = std::string("Driver={") + kServerDriver +
+                             "};Servername=" + Environment("FRAGORA_TEST_PG_SOCKET") +
+                             ";Database=postgres;UID=admin";
+    return db.OpenConnection(text.c_str()) && db.Execute(sql.c_str());
+}
+
+// A private unixODBC configuration with the driver and the data source: the
+// SQLite file, or a database of the cluster of tools/with_postgres.sh.
+void ConfigureOdbc(const fs::path& folder, bool server)
+{
+    std::string drivers = "[SQLite3]\nDriver=" FRAGORA_SQLITE3_ODBC_DRIVER "\n";
+    std::string source = "[Fragora]\nDriver=SQLite3\nNoCreat=1\n";
+    if (server) {
+        drivers += std::string("[") + kServerDriver +
+                   "]\nDriver=" + Environment("FRAGORA_TEST_PG_DRIVER") + "\n";
+        source = std::string("[Fragora]\nDriver=") + kServerDriver +
+                 "\nServername=" + Environment("FRAGORA_TEST_PG_SOCKET") +
+                 "\nDatabase=" + kServerDatabase + "\n";
+    }
+    WriteFile(folder / "odbcinst.ini", drivers);
+    WriteFile(folder / "odbc.ini", source);
     setenv("ODBCSYSINI", folder.c_str(), 1);
     setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
 }
 
-bool FillDatabase(const fs::path& folder, int count)
+bool MakeDatabase(const CString& file, bool server)
+{
+    if (!server) return CreateKillDatabase(file) == DatabaseCreation::Created;
+    OnServer(std::string("DROP DATABASE IF EXISTS ") + kServerDatabase + " WITH (FORCE)");
+    CKillDb db;
+    return OnServer(std::string("CREATE DATABASE ") + kServerDatabase) &&
+           db.Connect("Fragora", "admin", "", "") &&
+           CreateKillTables(db) == DatabaseCreation::Created;
+}
+
+bool FillDatabase(const fs::path& folder, int count, bool server)
 {
     GameDirOptions options;
     options.directory = (folder / "game").string();
@@ -118,21 +162,29 @@ bool FillDatabase(const fs::path& folder, int count)
     fs::remove_all(options.directory);
 
     const CString file = (folder / "Fragora.MDB").c_str();
-    if (CreateKillDatabase(file) != DatabaseCreation::Created) return false;
+    if (!MakeDatabase(file, server)) return false;
     CKillDb db;
-    if (!db.Connect("Fragora", "", "", file) || !db.BeginTransaction()) return false;
+    if (!db.Connect("Fragora", "admin", "", file) || !db.BeginTransaction()) return false;
     const auto start = Clock::now();
     // Each kill log is a session of its own, as an import stores it.
     std::map<std::string, int> sessions;
+    CString sql;
+    int rows = 0;
     for (const ExpectedKill& kill : kills) {
         const int session =
             sessions.emplace(kill.file, static_cast<int>(sessions.size()) + 1).first->second;
-        auto sql = KillInsertStatement(session, FormatString("%d", kill.kdate),
-                                       FormatString("%d", kill.ktime), kill.winner.c_str(),
-                                       kill.loser.c_str(), kill.weapon.c_str());
-        if (!sql || !db.Execute(*sql)) return false;
+        auto values =
+            KillRowValues(session, FormatString("%d", kill.kdate), FormatString("%d", kill.ktime),
+                          kill.winner.c_str(), kill.loser.c_str(), kill.weapon.c_str());
+        if (!values) return false;
+        sql += (rows++ == 0 ? KillInsertHead() : CString(", ")) + *values;
+        if (rows == 500) {
+            if (!db.Execute(sql)) return false;
+            sql.Empty();
+            rows = 0;
+        }
     }
-    if (!db.Commit()) return false;
+    if ((rows > 0 && !db.Execute(sql)) || !db.Commit()) return false;
     std::printf("%zu kills stored in %.1f s\n", kills.size(),
                 std::chrono::duration<double>(Clock::now() - start).count());
     return true;
@@ -283,9 +335,10 @@ void MeasureAll(CFragoraDlg& dlg)
 CString BusiestPlayer()
 {
     CString busiest;
-    if (theKillDb.Execute("SELECT p, COUNT(*) FROM (SELECT winner AS p FROM kill WHERE "
-                          "winner<>loser UNION ALL SELECT loser FROM kill WHERE winner<>loser) "
-                          "GROUP BY p ORDER BY 2 DESC LIMIT 1") &&
+    if (theKillDb.Execute(
+            "SELECT p, COUNT(*) FROM (SELECT winner AS p FROM kill WHERE "
+            "winner<>loser UNION ALL SELECT loser FROM kill WHERE winner<>loser) AS players "
+            "GROUP BY p ORDER BY 2 DESC LIMIT 1") &&
         theKillDb.Fetch()) {
         busiest = theKillDb.GetColumn(1);
         std::printf("busiest player: %s, %s kills and deaths\n", busiest.GetString(),
@@ -394,29 +447,34 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int count = 1000000;
     bool chartOnly = false;
+    bool server = false;
     fs::path keptDatabase;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--chart") {
             chartOnly = true;
+        } else if (arg == "--engine=postgresql") {
+            server = true;
         } else if (arg == "--database" && i + 1 < argc) {
             keptDatabase = fs::absolute(argv[++i]);
         } else {
             count = std::atoi(argv[i]);
         }
     }
+    std::printf("%s:\n", server ? "PostgreSQL" : "SQLite");
     const fs::path folder = fs::temp_directory_path() /
                             FormatString("fragora-statistics-%u", std::random_device()()).str();
     fs::create_directories(folder);
-    ConfigureOdbc(folder);
+    ConfigureOdbc(folder, server);
     WriteFile(folder / "Fragora.INI", "[FRAGORA]\r\nFIRST_START=0\r\nDEFAULT_NICK=Major\r\n");
     const fs::path database = folder / "Fragora.MDB";
     bool filled = false;
+    if (server) keptDatabase.clear();  // a file of the SQLite runs only
     if (!keptDatabase.empty() && fs::exists(keptDatabase)) {
         fs::create_symlink(keptDatabase, database);
         filled = true;
     } else {
-        filled = FillDatabase(folder, count);
+        filled = FillDatabase(folder, count, server);
         if (filled && !keptDatabase.empty()) fs::copy_file(database, keptDatabase);
     }
     int result = 1;
@@ -441,5 +499,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the database could not be filled\n");
     }
     fs::remove_all(folder);
+    if (server) {
+        OnServer(std::string("DROP DATABASE ") + kServerDatabase + " WITH (FORCE)");
+    } else if (Environment("FRAGORA_TEST_PG_SOCKET").empty()) {
+        std::printf("PostgreSQL: skipped (run it under tools/with_postgres.sh)\n");
+    } else {
+        std::fflush(stdout);
+        const int other =
+            QProcess::execute(QCoreApplication::applicationFilePath(),
+                              QStringList{QString::number(count), "--engine=postgresql"} +
+                                  (chartOnly ? QStringList{"--chart"} : QStringList{}));
+        if (other != 0) result = 1;
+    }
     return result;
 }

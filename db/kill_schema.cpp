@@ -1,5 +1,6 @@
 #include "db/kill_schema.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,6 +13,19 @@
 
 namespace {
 
+// A ';' inside a statement's own body does not end it: an SQLite trigger's
+// body runs until its END, a PostgreSQL function's between its $$ marks.
+bool InsideBody(const CString& statement)
+{
+    CString text = statement;
+    text.Trim();
+    text.MakeUpper();
+    const bool insideDollars = std::count(text.str().begin(), text.str().end(), '$') % 4 != 0;
+    const bool insideTrigger = text.Left(14) == "CREATE TRIGGER" && text.Find(" BEGIN") >= 0 &&
+                               text.Right(3) != "END";
+    return insideDollars || insideTrigger;
+}
+
 // NOTE: the SQLite driver runs one statement per call, so the schema is sent
 // statement by statement, its comment lines left out.
 std::vector<CString> SchemaStatements(const SqlDialect& dialect)
@@ -23,7 +37,7 @@ std::vector<CString> SchemaStatements(const SqlDialect& dialect)
     for (std::string line; std::getline(lines, line);) {
         if (CString(line).Trim().Left(2) == "--") continue;
         for (char ch : line) {
-            if (ch != ';') {
+            if (ch != ';' || InsideBody(statement)) {
                 statement += ch;
             } else if (!statement.Trim().IsEmpty()) {
                 statements.push_back(statement);
@@ -35,23 +49,44 @@ std::vector<CString> SchemaStatements(const SqlDialect& dialect)
     return statements;
 }
 
-bool RunSchema(CKillDb& db)
+// The table a CREATE TABLE statement makes; empty for any other statement.
+CString CreatedTable(CString statement)
 {
-    if (!db.BeginTransaction()) return false;
-    for (const CString& statement : SchemaStatements(db.Dialect())) {
-        if (!db.Execute(statement)) {
-            db.Rollback();
-            return false;
-        }
-    }
-    return db.Commit();
+    statement.Trim();
+    CString upper = statement;
+    upper.MakeUpper();
+    if (upper.Left(13) != "CREATE TABLE ") return CString();
+    const std::string rest = statement.Mid(13).Trim().str();
+    return rest.substr(0, rest.find_first_of(" (\n")).c_str();
 }
 
-bool HasTable(CKillDb& db, const char* table)
+bool HasTable(CKillDb& db, const CString& table)
 {
-    const bool readable = db.Execute(CString("SELECT COUNT(*) FROM ") + table);
+    const bool readable = db.Execute("SELECT COUNT(*) FROM " + table + " WHERE 1=0");
     db.CloseCursor();
     return readable;
+}
+
+// Runs the schema and then `after` in one transaction, leaving out the tables
+// in `present`. Tells what failed, if anything (None when all went in).
+DbFailure RunSchema(CKillDb& db, const std::vector<CString>& present = {},
+                    const std::vector<CString>& after = {})
+{
+    if (!db.BeginTransaction()) return db.LastFailure();
+    std::vector<CString> statements = SchemaStatements(db.Dialect());
+    statements.insert(statements.end(), after.begin(), after.end());
+    bool ran = db.ClaimWriteAccess();
+    for (auto statement = statements.begin(); ran && statement != statements.end(); ++statement) {
+        const CString table = CreatedTable(*statement);
+        if (!table.IsEmpty() && std::find(present.begin(), present.end(), table) != present.end())
+            continue;
+        ran = db.Execute(*statement);
+        db.CloseCursor();
+    }
+    if (ran && db.Commit()) return DbFailure::None;
+    const DbFailure failure = db.LastFailure();
+    db.Rollback();
+    return failure == DbFailure::None ? DbFailure::Storage : failure;
 }
 
 // The schema is written to a file beside the target and moved into place only
@@ -74,6 +109,9 @@ CString KillSchemaText(const SqlDialect& dialect)
     CString text = kKillSchemaText;
     text.Replace("CASE_BLIND_TEXT", dialect.CaseBlindText());
     text.Replace("WIDE_INTEGER", dialect.WideInteger());
+    text.Replace("KEY_ORDERED", dialect.KeyOrderedTable());
+    text += dialect.Engine() == SqlEngine::PostgreSQL ? kPostgresqlCountUpkeepText
+                                                      : kSqliteCountUpkeepText;
     return text;
 }
 
@@ -82,7 +120,36 @@ DatabaseCreation CreateKillTables(CKillDb& db)
     for (const char* table : {"session", "kill", "imported_log"}) {
         if (HasTable(db, table)) return DatabaseCreation::AlreadyThere;
     }
-    return RunSchema(db) ? DatabaseCreation::Created : DatabaseCreation::Failed;
+    return RunSchema(db) == DbFailure::None ? DatabaseCreation::Created
+                                            : DatabaseCreation::Failed;
+}
+
+SchemaUpgrade UpgradeKillTables(CKillDb& db)
+{
+    // The kept counts came with everything else an older database lacks.
+    if (HasTable(db, "weapon_count") || !HasTable(db, "kill")) return SchemaUpgrade::Current;
+    std::vector<CString> present;
+    for (const char* table : {"session", "kill", "imported_log"}) {
+        if (HasTable(db, table)) present.emplace_back(table);
+    }
+    // The older indexes were updated at scattered places by every import; the
+    // counts start from the kills already there.
+    const std::vector<CString> after = {
+        "DROP INDEX IF EXISTS kill_by_weapon_winner",
+        "DROP INDEX IF EXISTS kill_by_weapon_loser",
+        "DROP INDEX IF EXISTS kill_by_loser_winner",
+        "INSERT INTO kill_count (winner, loser, weapon, kills)"
+        " SELECT winner, loser, weapon, COUNT(*) FROM kill GROUP BY winner, loser, weapon",
+        "INSERT INTO weapon_count (weapon, kills, suicides) SELECT weapon,"
+        " SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END),"
+        " SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill GROUP BY weapon",
+    };
+    switch (RunSchema(db, present, after)) {
+    case DbFailure::None: return SchemaUpgrade::Upgraded;
+    case DbFailure::ReadOnly: return SchemaUpgrade::ReadOnly;
+    case DbFailure::InUse: return SchemaUpgrade::InUse;
+    default: return SchemaUpgrade::Failed;
+    }
 }
 
 DatabaseCreation CreateKillDatabase(const CString& path, const CString& driver)

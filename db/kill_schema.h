@@ -19,6 +19,15 @@ CString KillSchemaText(const SqlDialect& dialect);
 // none. A database that already has any of them is left as it is.
 DatabaseCreation CreateKillTables(CKillDb& db);
 
+enum class SchemaUpgrade { Current, Upgraded, ReadOnly, InUse, Failed };
+
+// Brings a kill database made by an older build up to this one's schema (the
+// kept counts, filled from the kills, and the indexes), all in one
+// transaction; a database already current is left alone. Every outcome but
+// Upgraded leaves the database as it was: it cannot be written, another
+// program is writing it, or the engine refused for another reason.
+SchemaUpgrade UpgradeKillTables(CKillDb& db);
+
 // Makes an empty kill database at path through the ODBC driver of that name.
 // A file already at path is never touched.
 DatabaseCreation CreateKillDatabase(const CString& path, const CString& driver = "SQLite3");

@@ -104,65 +104,85 @@ CString KillsWithNickStatement(const CString& nick)
     return "SELECT COUNT(*) FROM kill WHERE winner=" + Quoted(nick) + " OR loser=" + Quoted(nick);
 }
 
-CString WinnerListStatement(const CString& timeClause)
+namespace {
+
+// The nicknames of a column of the kept counts, in order: one index seek per
+// nickname instead of a pass over every count. The walk finds them in the
+// column's own order, which its steps keep (the walk's own column would sort
+// by another collation).
+CString DistinctCountedNicks(const CString& column)
 {
-    return "SELECT winner FROM kill WHERE winner<>loser" + timeClause +
-           " GROUP BY winner ORDER BY winner";
+    const CString next = "SELECT MIN(" + column + ") FROM kill_count WHERE winner<>loser AND ";
+    return "WITH RECURSIVE nick(name, step) AS (SELECT (" + next + column +
+           " IS NOT NULL), 0 UNION ALL SELECT (" + next + column +
+           ">name), step+1 FROM nick WHERE name IS NOT NULL)"
+           " SELECT name FROM nick WHERE name IS NOT NULL ORDER BY step";
+}
+
+// The nicknames of a column among the kills a condition picks: from the kept
+// counts over all time, from the kills of a time range.
+CString NickList(const CString& column, const CString& timeClause, const CString& condition)
+{
+    const CString source = timeClause.IsEmpty() ? " FROM kill_count" : " FROM kill";
+    return "SELECT " + column + source + " WHERE winner<>loser" + timeClause + condition +
+           " GROUP BY " + column + " ORDER BY " + column;
+}
+
+}  // namespace
+
+CString WinnerListStatement(const CString& timeClause, const CString& nickClause)
+{
+    if (timeClause.IsEmpty() && nickClause.IsEmpty()) return DistinctCountedNicks("winner");
+    return NickList("winner", timeClause, nickClause);
 }
 
 CString LoserListStatement(const CString& timeClause, const CString& winnerClause)
 {
-    return "SELECT loser FROM kill WHERE winner<>loser" + timeClause + winnerClause +
-           " GROUP BY loser ORDER BY loser";
+    if (timeClause.IsEmpty() && winnerClause.IsEmpty()) return DistinctCountedNicks("loser");
+    return NickList("loser", timeClause, winnerClause);
 }
 
 CString WeaponListStatement()
 {
-    return "SELECT weapon FROM kill GROUP BY weapon ORDER BY weapon";
+    return "SELECT weapon FROM weapon_count ORDER BY weapon";
 }
 
-CString KillCountStatement(const CString& weapon, const CString& winnerNickClause,
-                           const CString& loserNickClause, const CString& timeClause)
+CString WeaponCountsStatement(const CString& condition, const CString& timeClause)
 {
-    return "SELECT COUNT(*) FROM kill WHERE weapon=" + Quoted(weapon) + " AND winner<>loser" +
-           winnerNickClause + loserNickClause + timeClause;
-}
-
-CString PairCountStatement(const CString& weapon, const CString& winner, const CString& loser,
-                           const CString& timeClause)
-{
-    return "SELECT COUNT(*) FROM kill WHERE weapon=" + Quoted(weapon) +
-           " AND winner=" + Quoted(winner) + " AND loser=" + Quoted(loser) + timeClause;
-}
-
-CString SuicideCountStatement(const CString& weapon, const CString& timeClause)
-{
-    return "SELECT COUNT(*) FROM kill WHERE weapon=" + Quoted(weapon) + " AND winner=loser" +
-           timeClause;
+    if (timeClause.IsEmpty() && condition.IsEmpty())
+        return "SELECT weapon, kills, suicides FROM weapon_count";
+    const bool counted = timeClause.IsEmpty();
+    const CString one = counted ? "kills" : "1";
+    return "SELECT weapon, SUM(CASE WHEN winner<>loser THEN " + one +
+           " ELSE 0 END), SUM(CASE WHEN winner=loser THEN " + one + " ELSE 0 END)" +
+           (counted ? " FROM kill_count" : " FROM kill") + " WHERE 1=1" + condition + timeClause +
+           " GROUP BY weapon";
 }
 
 // LIMIT stands where another engine would say TOP. Both orders end with the
 // enemy's name and the skill order compares the exact ratio (a quotient of two
 // whole numbers as a double is correctly rounded, so equal ratios tie), so
-// ties come out the same on every engine. The player's kills of each enemy are
-// matched inside the outer join, so an enemy the player never killed keeps his
-// row with lose 0 (a condition on b after the join would drop him, and he is
-// the strongest of all).
+// ties come out the same on every engine. Each side is counted once, from the
+// kept counts over all time or from the kills of a time range; the outer join
+// keeps an enemy the player never killed, with lose 0 (he is the strongest of
+// all).
 CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
                             const CString& timeClause)
 {
     const CString who = Quoted(player);
-    return " SELECT a.winner, a.won, COUNT(b.winner) AS lose, " +
-           dialect.RoundedPercent("won", "won+COUNT(b.winner)") +
-           " AS skill FROM"
-           " (SELECT winner, COUNT(*) AS won FROM kill"
-           " WHERE winner<>loser AND loser=" +
-           who + " " + timeClause +
-           " GROUP BY winner ORDER BY COUNT(*) DESC, winner LIMIT 100) AS a"
-           " LEFT JOIN kill AS b ON a.winner=b.loser AND b.winner=" +
-           who + " " + timeClause +
-           " GROUP BY a.winner, a.won"
-           " ORDER BY CAST(won AS DOUBLE PRECISION)/(won+COUNT(b.winner)) DESC, a.winner";
+    const bool counted = timeClause.IsEmpty();
+    const CString source = counted ? " FROM kill_count" : " FROM kill";
+    const CString amount = counted ? "SUM(kills)" : "COUNT(*)";
+    const CString lose = "COALESCE(b.lose, 0)";
+    return "SELECT a.winner, a.won, " + lose + " AS lose, " +
+           dialect.RoundedPercent("a.won", "a.won+" + lose) + " AS skill FROM (SELECT winner, " +
+           amount + " AS won" + source + " WHERE winner<>loser AND loser=" + who + timeClause +
+           " GROUP BY winner ORDER BY " + amount + " DESC, winner LIMIT 100) AS a" +
+           " LEFT JOIN (SELECT loser, " + amount + " AS lose" + source +
+           " WHERE winner<>loser AND winner=" + who + timeClause +
+           " GROUP BY loser) AS b ON a.winner=b.loser"
+           " ORDER BY CAST(a.won AS DOUBLE PRECISION)/(a.won+" +
+           lose + ") DESC, a.winner";
 }
 
 namespace {

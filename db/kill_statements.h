@@ -40,21 +40,18 @@ CString RenameLoserStatement(const CString& newNick, const CString& oldNick);
 CString KillsWithNickStatement(const CString& nick);
 
 // The clauses are ready pieces (empty when their filter is off), such as
-// TimeRangeClauseText and NicknameClause give.
-CString WinnerListStatement(const CString& timeClause);
-// The time clause stands before the winner clause in this one statement.
+// TimeRangeClauseText and NicknameClause give. Without a time range the lists
+// and counts come from the counts the database keeps per winner, loser and
+// weapon; with one, from the kills of the range.
+CString WinnerListStatement(const CString& timeClause, const CString& nickClause = CString());
+// The winner clause may carry a loser clause after it.
 CString LoserListStatement(const CString& timeClause, const CString& winnerClause);
 CString WeaponListStatement();
 
-// Kills (suicides excluded) with a weapon: the clause for the winner nickname
-// first, then the one for the loser nickname, then the time clause.
-CString KillCountStatement(const CString& weapon, const CString& winnerNickClause,
-                           const CString& loserNickClause, const CString& timeClause);
-// Kills with a weapon between a given winner and loser (the same nickname
-// twice counts its suicides).
-CString PairCountStatement(const CString& weapon, const CString& winner, const CString& loser,
-                           const CString& timeClause);
-CString SuicideCountStatement(const CString& weapon, const CString& timeClause);
+// The kills that a condition picks (nickname clauses, or empty for all),
+// counted for every weapon in one statement: columns weapon, kills (suicides
+// left out) and suicides. Weapons without such a kill are missing.
+CString WeaponCountsStatement(const CString& condition, const CString& timeClause);
 
 // Enemies of a player: columns enemy, won (the enemy's kills on the player),
 // lose (the player's kills on the enemy) and skill (the enemy's share in

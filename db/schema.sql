@@ -5,7 +5,12 @@
 --                    PostgreSQL's citext in the "C" collation;
 --   WIDE_INTEGER     a 64-bit whole number. kdate is one because the
 --                    statements compare (kdate*1000000)+ktime, and PostgreSQL
---                    keeps integer arithmetic in the operands' type.
+--                    keeps integer arithmetic in the operands' type;
+--   KEY_ORDERED      after a table whose rows are found only by their key:
+--                    SQLite's WITHOUT ROWID, which stores the rows in the
+--                    key's own tree; nothing on PostgreSQL.
+-- The statements that keep the counts below up to date follow this text in
+-- each engine's own language (count_upkeep_*.sql).
 
 CREATE TABLE session (
     id INTEGER,
@@ -37,9 +42,33 @@ CREATE TABLE imported_log (
     PRIMARY KEY (file_name, content_hash)
 );
 
--- The weapon counts narrow by weapon and then a nickname, the top enemies by
--- victim and killer; kdate and ktime ride along, so the time range is tested
--- in the index without reading the table (tools/benchmark_queries).
-CREATE INDEX kill_by_weapon_winner ON kill (weapon, winner, loser, kdate, ktime);
-CREATE INDEX kill_by_weapon_loser ON kill (weapon, loser, winner, kdate, ktime);
-CREATE INDEX kill_by_loser_winner ON kill (loser, winner, kdate, ktime);
+-- Logs arrive in time order, so each of these indexes grows at its end, or at
+-- the end of one player's part: an import touches a few hundred pages of each,
+-- not pages all over the index. A time range without a nickname reads the
+-- first; a nickname with or without a time range, the skill chart's series
+-- and the top enemies read the player's part of the other two, which hold
+-- every column those statements ask for.
+CREATE INDEX kill_by_time ON kill (kdate, ktime, winner, loser, weapon);
+CREATE INDEX kill_by_winner ON kill (winner, kdate, ktime, loser, weapon, session);
+CREATE INDEX kill_by_loser ON kill (loser, kdate, ktime, winner, weapon, session);
+
+-- Kills per winner, loser and weapon over all time, a suicide being a row
+-- whose winner is its loser. The views without a time range, the nickname
+-- lists and the top enemies read these rows instead of every kill. The loser
+-- index leaves the count out, so a new kill rewrites only the table's row.
+CREATE TABLE kill_count (
+    winner CASE_BLIND_TEXT,
+    loser CASE_BLIND_TEXT,
+    weapon CASE_BLIND_TEXT,
+    kills WIDE_INTEGER NOT NULL,
+    PRIMARY KEY (winner, loser, weapon)
+) KEY_ORDERED;
+CREATE INDEX kill_count_by_loser ON kill_count (loser, winner, weapon);
+
+-- Kills (suicides left out) and suicides per weapon: the weapon list and the
+-- weapon view without any filter.
+CREATE TABLE weapon_count (
+    weapon CASE_BLIND_TEXT PRIMARY KEY,
+    kills WIDE_INTEGER NOT NULL,
+    suicides WIDE_INTEGER NOT NULL
+) KEY_ORDERED;

@@ -24,6 +24,13 @@ CString SqlDialect::WideInteger() const
     return m_engine == SqlEngine::PostgreSQL ? "BIGINT" : "INTEGER";
 }
 
+// SQLite then keeps the rows in the key's tree instead of in a table plus an
+// index on the key: half the writes for each counted kill.
+CString SqlDialect::KeyOrderedTable() const
+{
+    return m_engine == SqlEngine::PostgreSQL ? "" : "WITHOUT ROWID";
+}
+
 // citext is a trusted extension: the owner of a database may add it.
 CString SqlDialect::SchemaPrerequisite() const
 {

@@ -22,6 +22,8 @@ public:
     CString CaseBlindText() const;
     CString WideInteger() const;
     CString SchemaPrerequisite() const;
+    // Written after a table whose rows are only ever found by its key.
+    CString KeyOrderedTable() const;
 
     // One import at a time per database, across machines: a query that takes
     // the database's import lock for this connection and reads 1 when it got

@@ -6,9 +6,10 @@
 
 enum class NicknameColumn { Winner, Loser };
 
-// " AND (kdate*1000000)+ktime>=" from " AND (kdate*1000000)+ktime<=" to, or the
-// empty text when the filter is off. The keys are moments already formatted
-// as "%Y%m%d%H%M00".
+// " AND (kdate*1000000)+ktime>=" from " AND (kdate*1000000)+ktime<=" to, led by
+// the range's days (" AND kdate>=" ... " AND kdate<=" ...), or the empty text
+// when the filter is off. The keys are moments already formatted as
+// "%Y%m%d%H%M00".
 CString TimeRangeClauseText(bool filterOn, const CString& fromKey, const CString& toKey);
 
 // " AND winner='nickname'" or " AND loser='nickname'", the nickname quoted so

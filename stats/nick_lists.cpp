@@ -59,7 +59,7 @@ CString ResolveWinnerNick(CKillDb& db, const StatisticsFilter& filter, const CSt
 {
     const CString time = TimeRangeClause(filter);
     return ResolveNickIn(db, typed, NicknameColumn::Winner, [&](const CString& nickClause) {
-        return WinnerListStatement(time + nickClause);
+        return WinnerListStatement(time, nickClause);
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 #include "db/kill_statements.h"
 #include "stats/filter_clauses.h"
@@ -9,12 +11,14 @@
 
 namespace {
 
-// One count as the driver's text; empty when the query failed.
-CString ReadCount(CKillDb& db, const CString& sql)
+// Weapons compare as the database compares them: A-Z without regard to case.
+std::string WeaponKey(const CString& weapon)
 {
-    CString count = db.Execute(sql) ? CString(db.GetColumn(1)) : CString();
-    db.CloseCursor();
-    return count;
+    std::string key = weapon.str();
+    for (char& ch : key) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    }
+    return key;
 }
 
 // The winner side's share of the kills between the two sides, in percent.
@@ -82,38 +86,83 @@ struct Totals {
     int suicides = 0;
 };
 
-// Suicides of the one chosen nickname, or all of them without a nickname filter.
-CString SuicideCount(CKillDb& db, const CString& weapon, const WeaponClauses& c)
-{
-    const StatisticsFilter& f = c.filter;
-    if (f.byWinner) return ReadCount(db, PairCountStatement(weapon, f.winner, f.winner, c.time));
-    if (f.byLoser) return ReadCount(db, PairCountStatement(weapon, f.loser, f.loser, c.time));
-    return ReadCount(db, SuicideCountStatement(weapon, c.time));
-}
+// A weapon's three counts as the driver's texts; empty when not asked for or
+// when their statement failed.
+struct WeaponCounts {
+    CString kills, deaths, suicides;
+};
 
-WeaponRow ComputeWeaponRow(CKillDb& db, const WeaponListEntry& entry, const WeaponClauses& c,
-                           StatisticsReporter& reporter, Totals& totals)
+// Every weapon's counts, read before the first row: at most two grouped
+// statements, each reading the kills it counts once. One counts the chosen
+// side's kills and, with one nickname, its suicides (a kill of oneself); the
+// other the side's deaths. A weapon that a statement did not list counts 0.
+class WeaponCountTable {
+public:
+    WeaponCountTable(CKillDb& db, const WeaponClauses& c)
+    {
+        const bool suicides = !c.Both();
+        Read(db, WeaponCountsStatement(c.winnerAsWinner + c.loserAsLoser, c.time),
+             &WeaponCounts::kills, suicides ? &WeaponCounts::suicides : nullptr);
+        if (c.ByNick()) {
+            Read(db, WeaponCountsStatement(c.winnerAsLoser + c.loserAsWinner, c.time),
+                 &WeaponCounts::deaths, nullptr);
+        }
+    }
+
+    WeaponCounts Of(const CString& weapon) const
+    {
+        const auto found = m_counts.find(WeaponKey(weapon));
+        const WeaponCounts none;
+        const WeaponCounts& counts = found != m_counts.end() ? found->second : none;
+        return {Shown(m_read.kills, counts.kills), Shown(m_read.deaths, counts.deaths),
+                Shown(m_read.suicides, counts.suicides)};
+    }
+
+private:
+    using Count = CString WeaponCounts::*;
+
+    // Column 2 of the statement's rows goes to `kills`, column 3 to `suicides`.
+    void Read(CKillDb& db, const CString& sql, Count kills, Count suicides)
+    {
+        const bool read = db.Execute(sql);
+        while (read && db.Fetch()) {
+            WeaponCounts& counts = m_counts[WeaponKey(db.GetColumn(1))];
+            counts.*kills = db.GetColumn(2);
+            if (suicides) counts.*suicides = db.GetColumn(3);
+        }
+        db.CloseCursor();
+        if (!read) return;
+        m_read.*kills = "read";
+        if (suicides) m_read.*suicides = "read";
+    }
+
+    static CString Shown(const CString& read, const CString& count)
+    {
+        if (read.IsEmpty()) return CString();
+        return count.IsEmpty() ? CString("0") : count;
+    }
+
+    WeaponCounts m_read;  // non-empty for each count whose statement ran
+    std::unordered_map<std::string, WeaponCounts> m_counts;
+};
+
+WeaponRow ComputeWeaponRow(const WeaponListEntry& entry, const WeaponCountTable& table,
+                           const WeaponClauses& c, StatisticsReporter& reporter, Totals& totals)
 {
     WeaponRow row;
     row.weapon = entry.weapon;
     row.orderKey = entry.orderKey;
+    const WeaponCounts counts = table.Of(entry.weapon);
 
-    row.kills =
-        ReadCount(db, KillCountStatement(entry.weapon, c.winnerAsWinner, c.loserAsLoser, c.time));
+    // Four steps of progress per weapon, the last once the row is shown.
+    row.kills = counts.kills;
     totals.kills += std::atoi(row.kills);
     reporter.StepIt();
-
-    if (c.ByNick()) {
-        row.deaths = ReadCount(
-            db, KillCountStatement(entry.weapon, c.winnerAsLoser, c.loserAsWinner, c.time));
-        totals.deaths += std::atoi(row.deaths);
-    }
+    row.deaths = counts.deaths;
+    totals.deaths += std::atoi(row.deaths);
     reporter.StepIt();
-
-    if (!c.Both()) {
-        row.suicides = SuicideCount(db, entry.weapon, c);
-        totals.suicides += std::atoi(row.suicides);
-    }
+    row.suicides = counts.suicides;
+    totals.suicides += std::atoi(row.suicides);
     reporter.StepIt();
 
     if (c.ByNick()) row.skill = RowSkillText(row.kills, row.deaths);
@@ -160,12 +209,13 @@ WeaponView ComputeWeaponView(CKillDb& db, const StatisticsFilter& filter,
 
     reporter.SetRange(0, 4 * static_cast<int>(weapons.size()));
     reporter.SetCaption("Calculating weapon stats");
+    const WeaponCountTable table(db, clauses);
     for (const WeaponListEntry& entry : weapons) {
         if (reporter.StopRequested()) {
             view.stopped = true;
             break;
         }
-        view.rows.push_back(ComputeWeaponRow(db, entry, clauses, reporter, totals));
+        view.rows.push_back(ComputeWeaponRow(entry, table, clauses, reporter, totals));
         reporter.WeaponRowDone(view.rows.back());
         reporter.StepIt();
     }

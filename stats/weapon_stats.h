@@ -43,8 +43,9 @@ struct WeaponView {
     bool stopped = false;         // stopped on request before the last weapon
 };
 
-// Two or three counting statements per weapon, in list order, each row reported
-// when done; four steps of progress per weapon whatever the filter.
+// The counts of every weapon are read at once; the rows then follow in list
+// order, each reported when done, with four steps of progress per weapon
+// whatever the filter.
 WeaponView ComputeWeaponView(CKillDb& db, const StatisticsFilter& filter,
                              const std::vector<WeaponListEntry>& weapons,
                              StatisticsReporter& reporter);

@@ -23,23 +23,23 @@ TEST(KillStatements, FixedTexts)
          "UPDATE kill SET winner='Major2' WHERE winner='O''Neil'"},
         {RenameLoserStatement("Major2", "Major"),
          "UPDATE kill SET loser='Major2' WHERE loser='Major'"},
-        {WinnerListStatement(""),
-         "SELECT winner FROM kill WHERE winner<>loser GROUP BY winner ORDER BY winner"},
         {LoserListStatement(kTime, NicknameClause(NicknameColumn::Winner, "W")),
-         "SELECT loser FROM kill WHERE winner<>loser AND (kdate*1000000)+ktime>=20100301000000 AND "
-         "(kdate*1000000)+ktime<=20100331235900 AND winner='W' GROUP BY loser ORDER BY loser"},
-        {WeaponListStatement(), "SELECT weapon FROM kill GROUP BY weapon ORDER BY weapon"},
-        {KillCountStatement("Ak-74", NicknameClause(NicknameColumn::Loser, "W"),
-                            NicknameClause(NicknameColumn::Winner, "L"), kTime),
-         "SELECT COUNT(*) FROM kill WHERE weapon='Ak-74' AND winner<>loser AND loser='W' AND "
-         "winner='L' AND (kdate*1000000)+ktime>=20100301000000 AND "
-         "(kdate*1000000)+ktime<=20100331235900"},
-        {KillCountStatement("Ak-74", "", "", ""),
-         "SELECT COUNT(*) FROM kill WHERE weapon='Ak-74' AND winner<>loser"},
-        {PairCountStatement("Ak-74", "W", "W", ""),
-         "SELECT COUNT(*) FROM kill WHERE weapon='Ak-74' AND winner='W' AND loser='W'"},
-        {SuicideCountStatement("M79", ""),
-         "SELECT COUNT(*) FROM kill WHERE weapon='M79' AND winner=loser"},
+         "SELECT loser FROM kill WHERE winner<>loser AND kdate>=20100301 AND kdate<=20100331 AND "
+         "(kdate*1000000)+ktime>=20100301000000 AND (kdate*1000000)+ktime<=20100331235900 AND "
+         "winner='W' GROUP BY loser ORDER BY loser"},
+        {LoserListStatement("", NicknameClause(NicknameColumn::Winner, "W")),
+         "SELECT loser FROM kill_count WHERE winner<>loser AND winner='W' GROUP BY loser ORDER "
+         "BY loser"},
+        {WeaponListStatement(), "SELECT weapon FROM weapon_count ORDER BY weapon"},
+        {WeaponCountsStatement(" AND winner='W'", kTime),
+         "SELECT weapon, SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END), SUM(CASE WHEN "
+         "winner=loser THEN 1 ELSE 0 END) FROM kill WHERE 1=1 AND winner='W' AND "
+         "kdate>=20100301 AND kdate<=20100331 AND (kdate*1000000)+ktime>=20100301000000 AND "
+         "(kdate*1000000)+ktime<=20100331235900 GROUP BY weapon"},
+        {WeaponCountsStatement("", ""), "SELECT weapon, kills, suicides FROM weapon_count"},
+        // Keys that are not plain moments bound no days.
+        {TimeRangeClauseText(true, "1", "2"),
+         " AND (kdate*1000000)+ktime>=1 AND (kdate*1000000)+ktime<=2"},
         {TimeRangeClauseText(false, "20100301000000", "20100331235900"), ""},
         {NicknameClause(NicknameColumn::Loser, "'"), " AND loser=''''"},
         {NicknameClause(NicknameColumn::Winner, ""), " AND winner=''"},
@@ -65,6 +65,25 @@ protected:
         ASSERT_TRUE(m_db.Execute(*statement)) << *statement;
     }
     long long Count(const CString& statement) { return m_database.QueryInt(statement); }
+    // Column `column` of the first row of a weapon counting statement, "none" without
+    // rows. Without a time range it reads the kept counts, with one the kills, and
+    // both must agree: the range of all time stands beside every check.
+    CString WeaponCount(const CString& condition, const CString& timeClause = "", int column = 2)
+    {
+        const CString count = ReadWeaponCount(condition, timeClause, column);
+        if (timeClause.IsEmpty()) {
+            EXPECT_EQ(count, ReadWeaponCount(condition, kAllTime, column)) << condition;
+        }
+        return count;
+    }
+    CString ReadWeaponCount(const CString& condition, const CString& timeClause, int column)
+    {
+        EXPECT_TRUE(m_db.Execute(WeaponCountsStatement(condition, timeClause)));
+        const CString count = m_db.Fetch() ? CString(m_db.GetColumn(column)) : CString("none");
+        m_db.CloseCursor();
+        return count;
+    }
+    const CString kAllTime = TimeRangeClauseText(true, "19000101000000", "29991231235900");
 
     TestDatabase m_database;
     CKillDb m_db;
@@ -78,11 +97,8 @@ TEST_F(StatementsOnDatabase, ApostrophesRoundTripAndCannotAlterStatements)
     Run(KillInsertStatement(0, "20080101", "000001", "Major", nick, weapon));
     EXPECT_EQ(m_database.QueryColumn("SELECT weapon FROM kill GROUP BY weapon"),
               std::vector<std::string>{weapon.str()});
-    EXPECT_EQ(
-        Count(KillCountStatement(weapon, NicknameClause(NicknameColumn::Winner, nick), "", "")), 1);
-    EXPECT_EQ(Count(KillCountStatement(
-                  weapon, NicknameClause(NicknameColumn::Winner, "x' OR '1'='1"), "", "")),
-              0);
+    EXPECT_EQ(WeaponCount(NicknameClause(NicknameColumn::Winner, nick)), "1");
+    EXPECT_EQ(WeaponCount(NicknameClause(NicknameColumn::Winner, "x' OR '1'='1")), "none");
 
     Run(RenameWinnerStatement("D'Arcy", nick));
     Run(RenameLoserStatement("D'Arcy", nick));
@@ -108,9 +124,9 @@ TEST_F(StatementsOnDatabase, SessionNumbersAndTimeKeys)
     Run(KillInsertStatement(0, "20080101", "081500", "a", "b", "w"));
     EXPECT_EQ(Count("SELECT MIN(ktime) FROM kill WHERE ktime>0"), 81500);
     const CString upTo = TimeRangeClauseText(true, "20070924000000", "20070924235900");
-    EXPECT_EQ(Count(KillCountStatement("w", "", "", upTo)), 1);
+    EXPECT_EQ(WeaponCount("", upTo), "1");
     const CString newYear = TimeRangeClauseText(true, "20080101000000", "20080101000000");
-    EXPECT_EQ(Count(KillCountStatement("w", "", "", newYear)), 1);
+    EXPECT_EQ(WeaponCount("", newYear), "1");
 }
 
 TEST_F(StatementsOnDatabase, NicknamesKeepTheirBytesAndIgnoreOnlyTheCaseOfAToZ)
@@ -137,11 +153,10 @@ TEST_F(StatementsOnDatabase, NicknamesKeepTheirBytesAndIgnoreOnlyTheCaseOfAToZ)
     EXPECT_TRUE(losers[2] == "Major" || losers[2] == "major") << losers[2];
     EXPECT_EQ(losers[3], "\xC9");
     EXPECT_EQ(m_database.QueryColumn(WeaponListStatement()).size(), 1u);
-    EXPECT_EQ(Count(KillCountStatement("W", NicknameClause(NicknameColumn::Loser, "MaJoR"), "", "")),
-              2);
-    EXPECT_EQ(Count(KillCountStatement("w", NicknameClause(NicknameColumn::Winner, eight), "", "")),
-              1);
-    EXPECT_EQ(Count(SuicideCountStatement("w", "")), 1);
+    EXPECT_EQ(WeaponCount(NicknameClause(NicknameColumn::Loser, "MaJoR")), "2");
+    EXPECT_EQ(WeaponCount(NicknameClause(NicknameColumn::Loser, "MaJoR"), "", 3), "1");
+    EXPECT_EQ(WeaponCount(NicknameClause(NicknameColumn::Winner, eight)), "1");
+    EXPECT_EQ(WeaponCount("", "", 3), "1");
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+-- PostgreSQL: once per statement that inserts or updates kills, its rows are
+-- counted together and added to (and, for an update, first taken from) the
+-- counts. A trigger runs inside the statement, so the counts are committed or
+-- rolled back together with the kills, whoever writes them. Emptied counts go,
+-- so the lists no longer show them; after a rename a count takes the
+-- spelling the kills now have.
+CREATE OR REPLACE FUNCTION kill_recount() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        UPDATE kill_count AS c SET kills = c.kills - o.kills
+            FROM (SELECT winner, loser, weapon, COUNT(*) AS kills FROM old_kills
+                  GROUP BY winner, loser, weapon) AS o
+            WHERE c.winner = o.winner AND c.loser = o.loser AND c.weapon = o.weapon;
+        DELETE FROM kill_count AS c USING old_kills AS o
+            WHERE c.winner = o.winner AND c.loser = o.loser AND c.weapon = o.weapon
+              AND c.kills = 0;
+        UPDATE weapon_count AS w SET kills = w.kills - o.kills, suicides = w.suicides - o.suicides
+            FROM (SELECT weapon, SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END) AS kills,
+                         SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END) AS suicides
+                  FROM old_kills GROUP BY weapon) AS o
+            WHERE w.weapon = o.weapon;
+        DELETE FROM weapon_count AS w USING old_kills AS o
+            WHERE w.weapon = o.weapon AND w.kills = 0 AND w.suicides = 0;
+    END IF;
+    INSERT INTO kill_count AS c (winner, loser, weapon, kills)
+        SELECT winner, loser, weapon, COUNT(*) FROM new_kills
+        GROUP BY winner, loser, weapon
+        ON CONFLICT (winner, loser, weapon) DO UPDATE SET kills = c.kills + excluded.kills,
+            winner = CASE WHEN TG_OP = 'UPDATE' THEN excluded.winner ELSE c.winner END,
+            loser = CASE WHEN TG_OP = 'UPDATE' THEN excluded.loser ELSE c.loser END,
+            weapon = CASE WHEN TG_OP = 'UPDATE' THEN excluded.weapon ELSE c.weapon END;
+    INSERT INTO weapon_count AS w (weapon, kills, suicides)
+        SELECT weapon, SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END),
+               SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END)
+        FROM new_kills GROUP BY weapon
+        ON CONFLICT (weapon) DO UPDATE SET kills = w.kills + excluded.kills,
+            suicides = w.suicides + excluded.suicides;
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER kill_counted AFTER INSERT ON kill REFERENCING NEW TABLE AS new_kills
+    FOR EACH STATEMENT EXECUTE FUNCTION kill_recount();
+CREATE TRIGGER kill_recounted AFTER UPDATE ON kill
+    REFERENCING OLD TABLE AS old_kills NEW TABLE AS new_kills
+    FOR EACH STATEMENT EXECUTE FUNCTION kill_recount();

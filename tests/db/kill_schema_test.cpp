@@ -1,0 +1,176 @@
+#include "db/kill_schema.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "db/kill_db.h"
+#include "db/kill_statements.h"
+#include "support/plain_user.h"
+#include "support/test_database.h"
+
+namespace {
+
+// Each kept count beside what counting the kills gives, as comparable lines.
+const CString kKeptByCombination =
+    "SELECT winner || '>' || loser || ':' || weapon || '=' || kills FROM kill_count ORDER BY 1";
+const CString kCountedByCombination =
+    "SELECT MIN(winner) || '>' || MIN(loser) || ':' || MIN(weapon) || '=' || COUNT(*) FROM kill "
+    "GROUP BY winner, loser, weapon ORDER BY 1";
+const CString kKeptByWeapon =
+    "SELECT weapon || '=' || kills || '/' || suicides FROM weapon_count ORDER BY 1";
+const CString kCountedByWeapon =
+    "SELECT MIN(weapon) || '=' || SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END) || '/' || "
+    "SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill GROUP BY weapon ORDER BY 1";
+
+// The spelling a count keeps for nicknames that differ only in letter case is
+// the engine's; compare without it.
+std::vector<std::string> Folded(std::vector<std::string> lines)
+{
+    for (std::string& line : lines) {
+        for (char& ch : line) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void ExpectCountsMatchKills(const TestDatabase& database, const char* after)
+{
+    EXPECT_EQ(Folded(database.QueryColumn(kKeptByCombination)),
+              Folded(database.QueryColumn(kCountedByCombination)))
+        << after;
+    EXPECT_EQ(Folded(database.QueryColumn(kKeptByWeapon)),
+              Folded(database.QueryColumn(kCountedByWeapon)))
+        << after;
+}
+
+class KeptCounts : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_database.Connect(m_db)); }
+    void Run(const CString& sql) { ASSERT_TRUE(m_db.Execute(sql)) << sql; }
+
+    TestDatabase m_database;
+    CKillDb m_db;
+};
+
+// Whoever writes the kills (one row or many per statement, a rename, a
+// transaction rolled back), the kept counts stay what counting the kills gives.
+TEST_F(KeptCounts, FollowEveryChangeOfTheKills)
+{
+    for (const char* kill : {"'Major', 'Cobra', 'Ak-74'", "'major', 'cobra', 'ak-74'",
+                             "'Major', 'Major', 'M79'", "'Cobra', 'Major', 'Ak-74'"}) {
+        Run(CString("INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES "
+                    "(0, 20080101, 0, ") +
+            kill + ")");
+    }
+    // Several rows in one statement, two of them the same combination.
+    Run("INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES "
+        "(1, 20080102, 0, 'Raven', 'Cobra', 'Knife'), (1, 20080102, 1, 'Cobra', 'Raven', 'M79'),"
+        "(1, 20080102, 2, 'Raven', 'COBRA', 'Knife'), (1, 20080102, 3, 'Raven', 'Raven', 'Knife')");
+    ExpectCountsMatchKills(m_database, "inserts");
+    EXPECT_EQ(m_database.QueryInt("SELECT kills FROM kill_count WHERE winner='MAJOR' AND "
+                                  "loser='COBRA' AND weapon='AK-74'"),
+              2);
+
+    Run(RenameWinnerStatement("Cobra", "Major"));  // Cobra now killed himself
+    ExpectCountsMatchKills(m_database, "a rename that makes suicides");
+    Run(RenameLoserStatement("Cobra", "Major"));
+    Run(RenameLoserStatement("Raven", "Cobra"));
+    ExpectCountsMatchKills(m_database, "a rename that merges and turns suicides into kills");
+    // A count takes the spelling the rename gives.
+    Run(RenameWinnerStatement("RAVEN", "raven"));
+    EXPECT_EQ(m_database.QueryColumn("SELECT DISTINCT winner FROM kill_count WHERE winner='raven'"),
+              std::vector<std::string>{"RAVEN"});
+
+    ASSERT_TRUE(m_db.BeginTransaction());
+    Run(*KillInsertStatement(0, "20080101", "000001", "New", "Cobra", "Ak-74"));
+    ASSERT_TRUE(m_db.Rollback());
+    ExpectCountsMatchKills(m_database, "a rollback");
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill_count WHERE winner='New'"), 0);
+    // Emptied counts go, so the lists do not show a nickname that has no kill left.
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill_count WHERE winner='Major' OR "
+                                  "loser='Major'"),
+              0);
+}
+
+// The older schema's statements, as the builds before the kept counts ran them.
+std::vector<CString> OlderSchemaStatements(const SqlDialect& dialect)
+{
+    std::ifstream file(FRAGORA_OLDER_SCHEMA);
+    std::stringstream text;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("--", 0) != 0) text << line << '\n';
+    }
+    std::vector<CString> statements;
+    for (std::string statement; std::getline(text, statement, ';');) {
+        CString sql = statement.c_str();
+        sql.Replace("CASE_BLIND_TEXT", dialect.CaseBlindText());
+        sql.Replace("WIDE_INTEGER", dialect.WideInteger());
+        if (!sql.Trim().IsEmpty()) statements.push_back(sql);
+    }
+    return statements;
+}
+
+class OlderDatabase : public KeptCounts {
+protected:
+    // The test database made again from the older schema, with a few kills.
+    void SetUp() override
+    {
+        KeptCounts::SetUp();
+        for (const char* table : {"kill_count", "weapon_count", "kill", "session", "imported_log"})
+            Run(CString("DROP TABLE ") + table);
+        const std::vector<CString> older = OlderSchemaStatements(m_db.Dialect());
+        ASSERT_GE(older.size(), 4u);
+        for (const CString& statement : older) Run(statement);
+        m_database.InsertKills({{20080101, 0, "Major", "Cobra", "Ak-74"},
+                                {20080101, 1, "major", "Cobra", "Ak-74"},
+                                {20080102, 0, "Cobra", "Cobra", "M79"}});
+    }
+};
+
+TEST_F(OlderDatabase, IsUpgradedOnceWithCountsFromItsKills)
+{
+    EXPECT_EQ(UpgradeKillTables(m_db), SchemaUpgrade::Upgraded);
+    ExpectCountsMatchKills(m_database, "the upgrade");
+    EXPECT_EQ(m_database.QueryColumn(WeaponListStatement()),
+              (std::vector<std::string>{"Ak-74", "M79"}));
+    // The kept counts now follow new kills, and the older indexes are gone.
+    m_database.InsertKills({{20080103, 0, "Raven", "Major", "Knife"}});
+    ExpectCountsMatchKills(m_database, "an import after the upgrade");
+    const CString olderIndex = m_db.Dialect().Engine() == SqlEngine::PostgreSQL
+                                   ? "SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE "
+                                     "'kill_by_weapon%'"
+                                   : "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE "
+                                     "'kill_by_weapon%'";
+    EXPECT_EQ(m_database.QueryInt(olderIndex), 0);
+
+    EXPECT_EQ(UpgradeKillTables(m_db), SchemaUpgrade::Current);
+    ExpectCountsMatchKills(m_database, "a second opening");
+}
+
+TEST_F(OlderDatabase, ThatCannotBeWrittenStaysAsItWas)
+{
+    SKIP_WITHOUT_DATABASE_FILE();
+    m_db.Close();
+    namespace fs = std::filesystem;
+    const fs::perms before = fs::status(m_database.file()).permissions();
+    {
+        PlainUser plain;
+        fs::permissions(m_database.file(), fs::perms::owner_read);
+        ASSERT_TRUE(m_database.Connect(m_db));
+        EXPECT_EQ(UpgradeKillTables(m_db), SchemaUpgrade::ReadOnly);
+        m_db.Close();
+        fs::permissions(m_database.file(), before);
+    }
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 3);
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='kill_count'"), 0);
+}
+
+}  // namespace

@@ -122,6 +122,15 @@ Settings ReadSettings()
     return settings;
 }
 
+// A database of an older build is brought up to date once, before its first use.
+bool UpToDate(CKillDb& db)
+{
+    const SchemaUpgrade upgrade = UpgradeKillTables(db);
+    if (upgrade == SchemaUpgrade::Current || upgrade == SchemaUpgrade::Upgraded) return true;
+    Error(SchemaUpgradeMessage(upgrade).str());
+    return false;
+}
+
 bool Connect(CKillDb& db, const CommandLine& line, const Settings& settings)
 {
     if (line.databaseFile) {
@@ -337,7 +346,7 @@ int main(int argc, char** argv)
     const Settings settings = ReadSettings();
     if (line.command == StatsCommand::InitDb) return RunInitDb(line, settings);
     CKillDb db;
-    if (!Connect(db, line, settings)) return kExitFailure;
+    if (!Connect(db, line, settings) || !UpToDate(db)) return kExitFailure;
     switch (line.command) {
         case StatsCommand::Weapons:
             return RunWeapons(db, line);

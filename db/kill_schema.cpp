@@ -168,3 +168,22 @@ DatabaseCreation CreateKillDatabase(const CString& path, const CString& driver)
     return made && std::filesystem::exists(target) ? DatabaseCreation::Created
                                                    : DatabaseCreation::Failed;
 }
+
+CString SchemaUpgradeMessage(SchemaUpgrade outcome)
+{
+    const CString older =
+        "The database was made by an older version of Fragora and must be brought up to date "
+        "once before it can be used";
+    switch (outcome) {
+    case SchemaUpgrade::ReadOnly:
+        return older + ", but it cannot be written: the database file or its folder is "
+                       "read-only. Please make it writable and start Fragora again.";
+    case SchemaUpgrade::InUse:
+        return older + ", but another program is using it. Please start Fragora again when "
+                       "the other program has finished.";
+    case SchemaUpgrade::Failed:
+        return older + ", but the database refused the change: the disk may be full or "
+                       "failing. The database is left as it was.";
+    default: return CString();
+    }
+}

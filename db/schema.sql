@@ -45,12 +45,13 @@ CREATE TABLE imported_log (
 -- Logs arrive in time order, so each of these indexes grows at its end, or at
 -- the end of one player's part: an import touches a few hundred pages of each,
 -- not pages all over the index. A time range without a nickname reads the
--- first; a nickname with or without a time range, the skill chart's series
--- and the top enemies read the player's part of the other two, which hold
--- every column those statements ask for.
+-- first; a nickname with a time range, the skill chart's series and the top
+-- enemies read the player's part of the other two, which hold every column
+-- those statements ask for. The session stands before the time of day, so a
+-- player's kills come grouped by day and session without sorting them.
 CREATE INDEX kill_by_time ON kill (kdate, ktime, winner, loser, weapon);
-CREATE INDEX kill_by_winner ON kill (winner, kdate, ktime, loser, weapon, session);
-CREATE INDEX kill_by_loser ON kill (loser, kdate, ktime, winner, weapon, session);
+CREATE INDEX kill_by_winner ON kill (winner, kdate, session, ktime, loser, weapon);
+CREATE INDEX kill_by_loser ON kill (loser, kdate, session, ktime, winner, weapon);
 
 -- Kills per winner, loser and weapon over all time, a suicide being a row
 -- whose winner is its loser. The views without a time range, the nickname

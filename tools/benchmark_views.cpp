@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,10 +145,16 @@ void Time(CKillDb& db, const std::vector<Case>& cases)
     }
     // The skill chart's series of one player over all time, alone and against one opponent.
     const CString busiest = cases.front().filter.winner, rare = cases.front().filter.loser;
+    const auto trend = [](const CString& player, std::optional<CString> opponent) {
+        SkillTrendQuery query;
+        query.player = player;
+        query.opponent = opponent;
+        return SkillTrendStatement(TrendRows::SessionDays, query);
+    };
     const std::pair<const char*, CString> series[] = {
-        {"skill series, busiest player", SkillTrendStatement(busiest, nullptr, nullptr, "")},
-        {"skill series, rare player", SkillTrendStatement(rare, nullptr, nullptr, "")},
-        {"skill series, busiest against rare", SkillTrendStatement(busiest, &rare, nullptr, "")},
+        {"skill series, busiest player", trend(busiest, std::nullopt)},
+        {"skill series, rare player", trend(rare, std::nullopt)},
+        {"skill series, busiest against rare", trend(busiest, rare)},
     };
     for (const auto& [name, sql] : series) {
         std::printf("  %-44s %9.4f s\n", name, MedianSeconds([&] {

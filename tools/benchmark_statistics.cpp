@@ -13,6 +13,7 @@
 // worker, then drawn), copying and exporting a list of 100 enemies, and
 // renaming the busiest player in every kill and back.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QProcess>
@@ -232,9 +233,16 @@ qint64 LongestUiStall(
     sinceTick.start();
     ticker.start();
     start();
-    if (!ProcessEventsUntil([&] { return dlg.IsIdle() && shown(); })) {
-        std::fprintf(stderr, "the window did not become idle\n");
-        std::exit(1);
+    // Waits as the window's own event loop does, asleep until the next event
+    // (the ticker's at the latest): a busy wait here would take a processor
+    // from the worker and count as the user-interface thread's own time.
+    const QDeadlineTimer limit(std::chrono::minutes(10));
+    while (!(dlg.IsIdle() && shown())) {
+        if (limit.hasExpired()) {
+            std::fprintf(stderr, "the window did not become idle\n");
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "platform/local_time.h"
 #include "platform/window/chart_window.h"
 #include "platform/window/message_box.h"
+#include "platform/window/ui_thread.h"
 #include "stats/skill_trend.h"
 #include "ui/export_file.h"
 #include "ui/fragora_dlg.h"
@@ -106,26 +107,33 @@ void CFragoraDlg::OnSkillChart(const ChartSubject& subject)
 
 void CFragoraDlg::ComputeSkillChart()
 {
-    const CString caption = m_progress.GetWindowText();
-    m_progress.SetWindowText("Calculating skill over time");
-
-    // The same filter and nickname resolution as a statistics run.
-    const CString winner = ResolveNickname(NickCombo::Winner);
-    const bool pair = m_chartSubject.enemy.IsEmpty() && m_bFilterLoser && WeaponStatsShown();
-    const CString loser = pair ? ResolveNickname(NickCombo::Loser) : CString();
-    const StatisticsFilter filter = CurrentFilter(winner, loser);
-
+    // What the run needs from the window is read, and what it shows is shown,
+    // in one step on the user-interface thread each: every step makes the
+    // worker wait for that thread, which may be busy or asleep.
+    CString caption;
     SkillTrendQuery query;
-    query.player = filter.winner;
-    if (!m_chartSubject.enemy.IsEmpty()) query.opponent = m_chartSubject.enemy;
-    if (pair) query.opponent = filter.loser;
-    if (!m_chartSubject.weapon.IsEmpty()) query.weapon = m_chartSubject.weapon;
-    query.timeClause = TimeRangeClause(filter);
+    RunOnUiThread([&] {
+        caption = m_progress.GetWindowText();
+        m_progress.SetWindowText("Calculating skill over time");
+        // The same filter and nickname resolution as a statistics run.
+        const CString winner = ResolveNickname(NickCombo::Winner);
+        const bool pair = m_chartSubject.enemy.IsEmpty() && m_bFilterLoser && WeaponStatsShown();
+        const CString loser = pair ? ResolveNickname(NickCombo::Loser) : CString();
+        const StatisticsFilter filter = CurrentFilter(winner, loser);
+        query.player = filter.winner;
+        if (!m_chartSubject.enemy.IsEmpty()) query.opponent = m_chartSubject.enemy;
+        if (pair) query.opponent = filter.loser;
+        if (!m_chartSubject.weapon.IsEmpty()) query.weapon = m_chartSubject.weapon;
+        query.timeClause = TimeRangeClause(filter);
+    });
 
     // A failed statement shows as an empty chart: there is nothing else to show.
     const SkillTrend trend = ComputeSkillTrend(theKillDb, query).value_or(SkillTrend{});
-    ShowTrendChart(this, ChartOf(trend, query, RangeText(m_bFilterTime, m_timeFrom, m_timeTo)));
+    const TrendChart chart = ChartOf(trend, query, RangeText(m_bFilterTime, m_timeFrom, m_timeTo));
 
-    m_progress.SetWindowText(caption);
-    EnableControls(TRUE);
+    RunOnUiThread([&] {
+        ShowTrendChart(this, chart);
+        m_progress.SetWindowText(caption);
+        EnableControls(TRUE);
+    });
 }

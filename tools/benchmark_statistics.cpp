@@ -186,6 +186,9 @@ bool FillDatabase(const fs::path& folder, int count, bool server)
         }
     }
     if ((rows > 0 && !db.Execute(sql)) || !db.Commit()) return false;
+    // A server's autovacuum sets the visibility map and the planner's figures soon
+    // after a large insert; the runs measure that settled state.
+    if (server && !db.Execute("VACUUM ANALYZE kill")) return false;
     std::printf("%zu kills stored in %.1f s\n", kills.size(),
                 std::chrono::duration<double>(Clock::now() - start).count());
     return true;

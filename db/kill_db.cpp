@@ -166,9 +166,18 @@ bool CKillDb::PrepareSession()
     SQLSMALLINT length = 0;
     SQLGetInfo(m_hdbc, SQL_DBMS_NAME, name, sizeof name, &length);
     m_dialect = SqlDialect::FromDbmsName(name);
-    if (m_dialect.Engine() == SqlEngine::PostgreSQL) return TakeBytesAsTheyAre();
+    if (m_dialect.Engine() == SqlEngine::PostgreSQL) return TakeBytesAsTheyAre() && WaitBriefly();
     EnlargePageCache();
     return true;
+}
+
+// NOTE: a server waits for a lock that another program holds for as long as that program
+// keeps it, and a run that waits cannot be aborted. Like the file database's timeout, a
+// few seconds tell a short hold-up from a program that keeps the table; the refused
+// statement then reads as the database being in use.
+bool CKillDb::WaitBriefly()
+{
+    return Execute("SET lock_timeout TO '3s'") && CloseCursor();
 }
 
 // NOTE: psqlODBC asks the server for UTF-8 whatever the database holds, and

@@ -88,6 +88,7 @@ private:
     bool PrepareSession();
     void EnlargePageCache();
     bool TakeBytesAsTheyAre();
+    bool WaitBriefly();
     bool SetAutocommit(bool on);
     ImportLock TryLockOnServer(const CString& statement);
 

@@ -429,6 +429,30 @@ const std::string kStorageMessage =
     std::string("The database could not store the kills: the disk may be full or failing.") +
     kLogsStay;
 
+// A server table that another program keeps locked: the run gives up after a few seconds
+// with the same message as for a file database in use, stores nothing and leaves the log;
+// the next run stores it. (ImportFaultTest holds a file database in the same ways.)
+TEST_F(KillLogImportTest, ATableThatAnotherProgramKeepsLockedIsReportedAndTheLogStays)
+{
+    if (TestDatabase::Engine() == SqlEngine::SQLite) GTEST_SKIP() << "see ImportFaultTest";
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+    CKillDb other;
+    ASSERT_TRUE(m_database.Connect(other));
+    ASSERT_TRUE(other.BeginTransaction());
+    ASSERT_TRUE(other.Execute("LOCK TABLE kill IN EXCLUSIVE MODE"));
+
+    Import();
+
+    EXPECT_EQ(m_reporter.messages, std::vector<std::string>{kInUseMessage});
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
+    ASSERT_TRUE(other.Rollback());
+    m_reporter.messages.clear();
+    Import();
+    EXPECT_TRUE(m_reporter.messages.empty());
+    EXPECT_EQ(Kills(), std::vector<std::string>{"0 A>B Bow"});
+    EXPECT_TRUE(LogFolder().empty());
+}
+
 // Another program on the database: the sqlite3 shell, holding what its statements took
 // until it is released.
 class OtherProgram {

@@ -124,10 +124,15 @@ DatabaseCreation CreateKillTables(CKillDb& db)
                                             : DatabaseCreation::Failed;
 }
 
-SchemaUpgrade UpgradeKillTables(CKillDb& db)
+bool KillTablesNeedUpgrade(CKillDb& db)
 {
     // The kept counts came with everything else an older database lacks.
-    if (HasTable(db, "weapon_count") || !HasTable(db, "kill")) return SchemaUpgrade::Current;
+    return !HasTable(db, "weapon_count") && HasTable(db, "kill");
+}
+
+SchemaUpgrade UpgradeKillTables(CKillDb& db)
+{
+    if (!KillTablesNeedUpgrade(db)) return SchemaUpgrade::Current;
     std::vector<CString> present;
     for (const char* table : {"session", "kill", "imported_log"}) {
         if (HasTable(db, table)) present.emplace_back(table);

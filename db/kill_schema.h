@@ -27,6 +27,9 @@ enum class SchemaUpgrade { Current, Upgraded, ReadOnly, InUse, Failed };
 // Upgraded leaves the database as it was: it cannot be written, another
 // program is writing it, or the engine refused for another reason.
 SchemaUpgrade UpgradeKillTables(CKillDb& db);
+// True when UpgradeKillTables has work to do: the kill table is there without the
+// kept counts.
+bool KillTablesNeedUpgrade(CKillDb& db);
 // What to tell the user when an upgrade did not happen; empty when it did or
 // was not needed.
 CString SchemaUpgradeMessage(SchemaUpgrade outcome);

@@ -96,6 +96,12 @@ unsigned NickListsThreadProc(void*)
     return 0;
 }
 
+unsigned OpeningThreadProc(void*)
+{
+    MainWindow().OpenDatabaseViews();
+    return 0;
+}
+
 unsigned SkillChartThreadProc(void*)
 {
     MainWindow().ComputeSkillChart();
@@ -171,8 +177,8 @@ BOOL CFragoraDlg::OnInitDialog()
     }
     UpdateData(FALSE);
     EnableControls(FALSE);
-    FillWeaponList();
-    StartWorker(NickListsThreadProc);
+    // Everything that reads the database runs on a worker, so the window paints at once.
+    StartWorker(OpeningThreadProc);
     return TRUE;
 }
 

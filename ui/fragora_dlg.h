@@ -71,6 +71,7 @@ unsigned ImportThreadProc(void* handle);      // ImportKillLogs()
 unsigned StatisticsThreadProc(void* handle);  // ComputeStatistics()
 unsigned LoserListThreadProc(void* handle);   // FillNickLists(FALSE)
 unsigned NickListsThreadProc(void* handle);   // FillNickLists(TRUE)
+unsigned OpeningThreadProc(void* handle);     // OpenDatabaseViews()
 unsigned SkillChartThreadProc(void* handle);  // ComputeSkillChart()
 unsigned RenameThreadProc(void* handle);      // RenameNick()
 
@@ -108,6 +109,9 @@ public:
     void RenameNick();
     void FillNickLists(BOOL refreshWinners);
     void FillWeaponList();
+    // The opening's work: a database of an older build brought up to date,
+    // then the weapon list, the nickname lists and the first statistics.
+    void OpenDatabaseViews();
     void ClearWeaponStats();
     void ComputeStatistics();
     // Computes the chart asked for by OnSkillChart and opens its window.

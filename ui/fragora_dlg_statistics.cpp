@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "db/kill_db.h"
+#include "db/kill_schema.h"
+#include "platform/window/message_box.h"
 #include "platform/window/ui_thread.h"
 #include "stats/nick_lists.h"
 #include "stats/top_enemies.h"
@@ -107,18 +109,23 @@ public:
         ShowNicks(m_window.m_cbLoser, nicks, selected);
     }
 
-    // The user may sort the list by a header click while a run goes on, which
-    // moves rows under the run: so the row is found by its weapon and written in
-    // one step on the user-interface thread.
-    void WeaponRowDone(const WeaponRow& values) override
+    // Every weapon's counts are read before the first row is done, so the rows
+    // are written together once the view is complete (WriteWeaponRows): one
+    // step on the user-interface thread instead of one per row.
+    void WeaponRowDone(const WeaponRow& values) override { m_weaponRows.push_back(values); }
+
+    // On the user-interface thread. The user may sort the list by a header click
+    // while a run goes on, which moves rows under the run: so each row is found by
+    // its weapon.
+    void WriteWeaponRows()
     {
         CSortListCtrl& list = m_window.m_listWeapons;
-        RunOnUiThread([&] {
+        for (const WeaponRow& values : m_weaponRows) {
             const int row = FindWeaponRow(list, values.weapon);
-            if (row < 0) return;
+            if (row < 0) continue;
             SetCountCells(list, row, values);
             list.SetItemText(row, kSortKey, values.sortKey);
-        });
+        }
     }
 
     // One step, so that a header click cannot move the new row before its cells
@@ -136,6 +143,7 @@ public:
 
 private:
     CFragoraDlg& m_window;
+    std::vector<WeaponRow> m_weaponRows;
 };
 
 }  // namespace
@@ -196,6 +204,18 @@ void CFragoraDlg::FillWeaponList()
     m_progress.StepIt();
 }
 
+void CFragoraDlg::OpenDatabaseViews()
+{
+    if (KillTablesNeedUpgrade(theKillDb)) {
+        m_progress.SetWindowText("Bringing the database up to date");
+        const SchemaUpgrade upgrade = UpgradeKillTables(theKillDb);
+        // Not brought up to date, the database is left as it was and shows nothing.
+        if (upgrade != SchemaUpgrade::Upgraded) AfxMessageBox(SchemaUpgradeMessage(upgrade));
+    }
+    FillWeaponList();
+    FillNickLists(TRUE);
+}
+
 void CFragoraDlg::ClearWeaponStats()
 {
     RunOnUiThread([&] {
@@ -236,6 +256,7 @@ void CFragoraDlg::ComputeWeaponStatistics(const StatisticsFilter& filter)
     const WeaponView weapons =
         ComputeWeaponView(theKillDb, filter, ListedWeapons(m_listWeapons), view);
     RunOnUiThread([&] {
+        view.WriteWeaponRows();
         SetCountCells(m_listTotal, 0, weapons.total);
         m_listWeapons.SortColumn(kSortKey, FALSE, 0, -1, FALSE);
     });

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,35 +98,13 @@ TEST_F(KeptCounts, FollowEveryChangeOfTheKills)
               0);
 }
 
-// The older schema's statements, as the builds before the kept counts ran them.
-std::vector<CString> OlderSchemaStatements(const SqlDialect& dialect)
-{
-    std::ifstream file(FRAGORA_OLDER_SCHEMA);
-    std::stringstream text;
-    for (std::string line; std::getline(file, line);) {
-        if (line.rfind("--", 0) != 0) text << line << '\n';
-    }
-    std::vector<CString> statements;
-    for (std::string statement; std::getline(text, statement, ';');) {
-        CString sql = statement.c_str();
-        sql.Replace("CASE_BLIND_TEXT", dialect.CaseBlindText());
-        sql.Replace("WIDE_INTEGER", dialect.WideInteger());
-        if (!sql.Trim().IsEmpty()) statements.push_back(sql);
-    }
-    return statements;
-}
-
 class OlderDatabase : public KeptCounts {
 protected:
     // The test database made again from the older schema, with a few kills.
     void SetUp() override
     {
         KeptCounts::SetUp();
-        for (const char* table : {"kill_count", "weapon_count", "kill", "session", "imported_log"})
-            Run(CString("DROP TABLE ") + table);
-        const std::vector<CString> older = OlderSchemaStatements(m_db.Dialect());
-        ASSERT_GE(older.size(), 4u);
-        for (const CString& statement : older) Run(statement);
+        m_database.RemakeWithOlderSchema();
         m_database.InsertKills({{20080101, 0, "Major", "Cobra", "Ak-74"},
                                 {20080101, 1, "major", "Cobra", "Ak-74"},
                                 {20080102, 0, "Cobra", "Cobra", "M79"}});

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "db/kill_schema.h"
@@ -185,4 +187,27 @@ void TestDatabase::RefuseInserts(const CString& table, const CString& condition)
          "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$");
     Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + table + " FOR EACH ROW WHEN (" +
          condition + ") EXECUTE FUNCTION " + trigger + "()");
+}
+
+void TestDatabase::RemakeWithOlderSchema() const
+{
+    Connection connection(*this);
+    CKillDb& db = connection.db();
+    for (const char* table : {"kill_count", "weapon_count", "kill", "session", "imported_log"})
+        ASSERT_TRUE(db.Execute(CString("DROP TABLE ") + table)) << table;
+    std::ifstream file(FRAGORA_OLDER_SCHEMA);
+    std::stringstream text;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("--", 0) != 0) text << line << '\n';
+    }
+    int made = 0;
+    for (std::string statement; std::getline(text, statement, ';');) {
+        CString sql = statement.c_str();
+        sql.Replace("CASE_BLIND_TEXT", db.Dialect().CaseBlindText());
+        sql.Replace("WIDE_INTEGER", db.Dialect().WideInteger());
+        if (sql.Trim().IsEmpty()) continue;
+        ASSERT_TRUE(db.Execute(sql)) << sql;
+        ++made;
+    }
+    ASSERT_GE(made, 4) << "the older schema is missing";
 }

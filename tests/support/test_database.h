@@ -63,6 +63,10 @@ public:
     // condition (over NEW.column) holds, as a broken or full database would.
     void RefuseInserts(const CString& table, const CString& condition) const;
 
+    // Makes the tables again, empty, as builds before the kept counts made them
+    // (the schema text kept in tests/db/fixtures), for tests of the upgrade.
+    void RemakeWithOlderSchema() const;
+
     // The folder that holds odbcinst.ini and odbc.ini for this process.
     static const std::string& OdbcConfigFolder();
 

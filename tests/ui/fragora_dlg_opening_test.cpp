@@ -214,6 +214,24 @@ TEST(FragoraDlgOpening, EnableControlsFollowsTheFiltersAndTheMode)
     });
 }
 
+// The opening reads the database on a worker; a database of an older build is
+// brought up to date there first, and then shows its kills.
+TEST(FragoraDlgOpening, AnOlderDatabaseIsBroughtUpToDateAndShown)
+{
+    MainWindowFixture window("DEFAULT_NICK=Major\r\n");
+    window.database().RemakeWithOlderSchema();
+    window.database().InsertKills({{20240101, 120000, "Major", "Bob", "Ak-74"},
+                                   {20240101, 120001, "Bob", "Major", "M79"}});
+    window.Run([](CFragoraDlg& dlg) {
+        ASSERT_EQ(dlg.m_listWeapons.GetItemCount(), 2);
+        EXPECT_EQ(dlg.m_listWeapons.GetItemText(0, 0), "Ak-74");
+        EXPECT_EQ(dlg.m_listWeapons.GetItemText(0, 1), "1");
+        EXPECT_EQ(dlg.m_cbWinner.GetCount(), 2);
+    });
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    EXPECT_EQ(window.database().QueryInt("SELECT kills FROM weapon_count WHERE weapon='M79'"), 1);
+}
+
 TEST(FragoraDlgOpening, ASemicolonInASettingIsNamedAndTheWindowEnds)
 {
     const RecordingProgram odbcinst("odbcinst");

@@ -210,25 +210,16 @@ TrendSides SidesOf(const SkillTrendQuery& query)
 
 }  // namespace
 
-CString SkillTrendSessionsStatement(const SkillTrendQuery& query, int limit)
+CString SkillTrendStatement(const SkillTrendQuery& query)
 {
     const TrendSides sides = SidesOf(query);
-    return "SELECT DISTINCT session FROM (SELECT session FROM kill WHERE " + sides.kills +
-           " UNION ALL SELECT session FROM kill WHERE " + sides.deaths + ") AS sides" +
-           FormatString(" LIMIT %d", limit);
-}
-
-CString SkillTrendStatement(TrendRows rows, const SkillTrendQuery& query)
-{
-    const TrendSides sides = SidesOf(query);
-    const CString key = rows == TrendRows::Days ? "kdate" : "session";
-    const CString groups = rows == TrendRows::Days ? "kdate" : "session, kdate";
-    const auto side = [&](const CString& condition, const char* kills, const char* deaths) {
-        return "SELECT " + groups + ", MIN(ktime) AS first_time, " + kills + " AS kills, " +
-               deaths + " AS deaths FROM kill WHERE " + condition + " GROUP BY " + groups;
+    const auto side = [](const CString& condition, const char* kills, const char* deaths) {
+        return "SELECT kdate, session, MIN(ktime) AS first_time, " + CString(kills) +
+               " AS kills, " + deaths + " AS deaths FROM kill WHERE " + condition +
+               " GROUP BY kdate, session";
     };
-    return "SELECT " + key + ", kdate, MIN(first_time), SUM(kills), SUM(deaths) FROM (" +
+    return "SELECT session, kdate, MIN(first_time), SUM(kills), SUM(deaths) FROM (" +
            side(sides.kills, "COUNT(*)", "0") + " UNION ALL " +
-           side(sides.deaths, "0", "COUNT(*)") + ") AS sides GROUP BY " + groups +
-           " ORDER BY kdate, MIN(first_time)";
+           side(sides.deaths, "0", "COUNT(*)") +
+           ") AS sides GROUP BY kdate, session ORDER BY kdate, MIN(first_time)";
 }

@@ -69,16 +69,9 @@ struct SkillTrendQuery {
     CString timeClause;  // as TimeRangeClauseText gives it; empty: all time
 };
 
-// The sessions in which the player killed or was killed, at most `limit`, in
-// no order. Cheap even for the busiest player: it stops at the limit.
-CString SkillTrendSessionsStatement(const SkillTrendQuery& query, int limit);
-
-enum class TrendRows { SessionDays, Days };
-
-// The player's kills and deaths per session and day, or per day: columns
-// session (kdate again per day), kdate, the earliest ktime, kills (by the
-// player) and deaths (of the player), in the order of the first kill. Each
-// side is counted by itself, so that an index led by winner or loser and then
-// the time serves it; per day the groups follow that index's order, so no
-// kill has to be sorted.
-CString SkillTrendStatement(TrendRows rows, const SkillTrendQuery& query);
+// The player's kills and deaths per session and day: columns session, kdate,
+// the earliest ktime, kills (by the player) and deaths (of the player), in the
+// order of the first kill. Each side is counted by itself, so that an index
+// led by winner or loser, then kdate and session, hands over each side's kills
+// already grouped.
+CString SkillTrendStatement(const SkillTrendQuery& query);

@@ -9,9 +9,9 @@
 
 namespace {
 
-// One row of the statement: a session's or a day's kills on one day.
-struct GroupDay {
-    long long group;
+// One row of the statement: a session's kills on one day.
+struct SessionDay {
+    long long session;
     SkillTrendPoint counts;
 };
 
@@ -30,44 +30,42 @@ void Add(SkillTrendPoint& sum, const SkillTrendPoint& part)
     sum.deaths += part.deaths;
 }
 
-// The points in the order of their first kill (ties by group).
-std::vector<SkillTrendPoint> Grouped(const std::vector<GroupDay>& rows)
+// The points in the order of their first kill (ties by key).
+std::vector<SkillTrendPoint> Grouped(const std::vector<SessionDay>& rows,
+                                     long long (*keyOf)(const SessionDay&))
 {
     std::map<long long, SkillTrendPoint> groups;
-    for (const GroupDay& row : rows) Add(groups[row.group], row.counts);
+    for (const SessionDay& row : rows) Add(groups[keyOf(row)], row.counts);
     std::vector<SkillTrendPoint> points;
     points.reserve(groups.size());
-    for (const auto& [group, point] : groups) points.push_back(point);
+    for (const auto& [key, point] : groups) points.push_back(point);
     std::stable_sort(points.begin(), points.end(),
                      [](const auto& a, const auto& b) { return Moment(a) < Moment(b); });
     return points;
 }
 
-// Whether the player has more sessions in the range than get a point each.
-std::optional<bool> HasManySessions(CKillDb& db, const SkillTrendQuery& query)
+long long SessionOf(const SessionDay& row)
 {
-    const int limit = static_cast<int>(kMostSessionPoints) + 1;
-    if (!db.Execute(SkillTrendSessionsStatement(query, limit))) {
-        db.CloseCursor();
-        return std::nullopt;
-    }
-    int sessions = 0;
-    while (db.Fetch()) ++sessions;
-    db.CloseCursor();
-    return sessions >= limit;
+    return row.session;
 }
 
-std::optional<std::vector<GroupDay>> FetchRows(CKillDb& db, TrendRows grouping,
-                                               const SkillTrendQuery& query)
+long long DayOf(const SessionDay& row)
 {
-    if (!db.Execute(SkillTrendStatement(grouping, query))) {
+    return row.counts.date;
+}
+
+}  // namespace
+
+std::optional<SkillTrend> ComputeSkillTrend(CKillDb& db, const SkillTrendQuery& query)
+{
+    if (!db.Execute(SkillTrendStatement(query))) {
         db.CloseCursor();
         return std::nullopt;
     }
-    std::vector<GroupDay> rows;
+    std::vector<SessionDay> rows;
     while (db.Fetch()) {
-        GroupDay row{};
-        row.group = std::atoll(db.GetColumn(1));
+        SessionDay row{};
+        row.session = std::atoll(db.GetColumn(1));
         row.counts.date = std::atoi(db.GetColumn(2));
         row.counts.time = std::atoi(db.GetColumn(3));
         row.counts.kills = std::atoi(db.GetColumn(4));
@@ -75,22 +73,13 @@ std::optional<std::vector<GroupDay>> FetchRows(CKillDb& db, TrendRows grouping,
         rows.push_back(row);
     }
     db.CloseCursor();
-    return rows;
-}
 
-}  // namespace
-
-std::optional<SkillTrend> ComputeSkillTrend(CKillDb& db, const SkillTrendQuery& query)
-{
-    // Counting the sessions first lets a long range be grouped by day in the
-    // database, in the order of a time index, instead of sorting every kill.
-    const std::optional<bool> perDay = HasManySessions(db, query);
-    if (!perDay) return std::nullopt;
-    const auto rows = FetchRows(db, *perDay ? TrendRows::Days : TrendRows::SessionDays, query);
-    if (!rows) return std::nullopt;
     SkillTrend trend;
-    trend.grouping = *perDay ? TrendGrouping::Day : TrendGrouping::Session;
-    trend.points = Grouped(*rows);
+    trend.points = Grouped(rows, &SessionOf);
+    if (trend.points.size() > kMostSessionPoints) {
+        trend.grouping = TrendGrouping::Day;
+        trend.points = Grouped(rows, &DayOf);
+    }
     return trend;
 }
 

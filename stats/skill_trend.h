@@ -1,6 +1,5 @@
 // A player's skill over time: kills, deaths and skill per play session or, over
-// a long range, per day, computed by one grouped statement (after a look at how
-// many sessions there are).
+// a long range, per day, computed by one grouped statement.
 #pragma once
 
 #include <optional>

@@ -149,7 +149,7 @@ void Time(CKillDb& db, const std::vector<Case>& cases)
         SkillTrendQuery query;
         query.player = player;
         query.opponent = opponent;
-        return SkillTrendStatement(TrendRows::SessionDays, query);
+        return SkillTrendStatement(query);
     };
     const std::pair<const char*, CString> series[] = {
         {"skill series, busiest player", trend(busiest, std::nullopt)},

@@ -21,8 +21,8 @@ bool InsideBody(const CString& statement)
     text.Trim();
     text.MakeUpper();
     const bool insideDollars = std::count(text.str().begin(), text.str().end(), '$') % 4 != 0;
-    const bool insideTrigger = text.Left(14) == "CREATE TRIGGER" && text.Find(" BEGIN") >= 0 &&
-                               text.Right(3) != "END";
+    const bool insideTrigger =
+        text.Left(14) == "CREATE TRIGGER" && text.Find(" BEGIN") >= 0 && text.Right(3) != "END";
     return insideDollars || insideTrigger;
 }
 
@@ -120,8 +120,7 @@ DatabaseCreation CreateKillTables(CKillDb& db)
     for (const char* table : {"session", "kill", "imported_log"}) {
         if (HasTable(db, table)) return DatabaseCreation::AlreadyThere;
     }
-    return RunSchema(db) == DbFailure::None ? DatabaseCreation::Created
-                                            : DatabaseCreation::Failed;
+    return RunSchema(db) == DbFailure::None ? DatabaseCreation::Created : DatabaseCreation::Failed;
 }
 
 bool KillTablesNeedUpgrade(CKillDb& db)
@@ -150,10 +149,14 @@ SchemaUpgrade UpgradeKillTables(CKillDb& db)
         " SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill GROUP BY weapon",
     };
     switch (RunSchema(db, present, after)) {
-    case DbFailure::None: return SchemaUpgrade::Upgraded;
-    case DbFailure::ReadOnly: return SchemaUpgrade::ReadOnly;
-    case DbFailure::InUse: return SchemaUpgrade::InUse;
-    default: return SchemaUpgrade::Failed;
+        case DbFailure::None:
+            return SchemaUpgrade::Upgraded;
+        case DbFailure::ReadOnly:
+            return SchemaUpgrade::ReadOnly;
+        case DbFailure::InUse:
+            return SchemaUpgrade::InUse;
+        default:
+            return SchemaUpgrade::Failed;
     }
 }
 
@@ -180,15 +183,19 @@ CString SchemaUpgradeMessage(SchemaUpgrade outcome)
         "The database was made by an older version of Fragora and must be brought up to date "
         "once before it can be used";
     switch (outcome) {
-    case SchemaUpgrade::ReadOnly:
-        return older + ", but it cannot be written: the database file or its folder is "
-                       "read-only. Please make it writable and start Fragora again.";
-    case SchemaUpgrade::InUse:
-        return older + ", but another program is using it. Please start Fragora again when "
-                       "the other program has finished.";
-    case SchemaUpgrade::Failed:
-        return older + ", but the database refused the change: the disk may be full or "
-                       "failing. The database is left as it was.";
-    default: return CString();
+        case SchemaUpgrade::ReadOnly:
+            return older +
+                   ", but it cannot be written: the database file or its folder is "
+                   "read-only. Please make it writable and start Fragora again.";
+        case SchemaUpgrade::InUse:
+            return older +
+                   ", but another program is using it. Please start Fragora again when "
+                   "the other program has finished.";
+        case SchemaUpgrade::Failed:
+            return older +
+                   ", but the database refused the change: the disk may be full or "
+                   "failing. The database is left as it was.";
+        default:
+            return CString();
     }
 }

@@ -18,85 +18,17 @@
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
 #include "import/kill_log_import.h"
+#include "tools/benchmark_support.h"
 #include "tools/game_dir_generator.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Wall-clock and processor seconds of one step: on a shared machine the processor time
-// shows what the step costs when waiting for other programs is left out.
-struct Timing {
-    double wall = 0;
-    double cpu = 0;
-};
-
-template <class Step>
-Timing Measure(Step step)
-{
-    const Clock::time_point wall = Clock::now();
-    const std::clock_t cpu = std::clock();
-    step();
-    return {std::chrono::duration<double>(Clock::now() - wall).count(),
-            static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
-}
-
 void PrintRate(const char* what, long long kills, const Timing& timing)
 {
     std::printf("%s: %lld kills in %.2f s (%.0f kills/s), processor %.2f s (%.0f kills/s)\n", what,
                 kills, timing.wall, kills / timing.wall, timing.cpu, kills / timing.cpu);
-}
-
-class SilentReporter : public ImportReporter {
-public:
-    void SetCaption(const CString&) override {}
-    void SetPos(int) override {}
-    void SetRange(short, short) override {}
-    void StepIt() override {}
-    void ShowMessage(const CString& text) override
-    {
-        std::printf("message: %s\n", text.GetString());
-    }
-    bool AbortRequested() override { return false; }
-};
-
-long long CountKills(CKillDb& db)
-{
-    db.Execute("SELECT COUNT(*) FROM kill");
-    const long long count = std::atoll(db.GetColumn(1));
-    db.CloseCursor();
-    return count;
-}
-
-bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
-                          const std::vector<ExpectedSession>& sessions)
-{
-    if (!db.BeginTransaction()) return false;
-    int session = 0;
-    size_t next = 0;  // kills come file by file, in the order of the sessions
-    for (const ExpectedSession& s : sessions) {
-        CString sql;
-        int rows = 0;
-        for (; next < kills.size() && kills[next].file == s.file; ++next) {
-            const ExpectedKill& k = kills[next];
-            const auto values =
-                KillRowValues(session, FormatString("%d", k.kdate), FormatString("%d", k.ktime),
-                              k.winner.c_str(), k.loser.c_str(), k.weapon.c_str());
-            if (!values) return false;
-            sql += (rows == 0 ? KillInsertHead() : CString(", ")) + *values;
-            if (++rows == kImportKillsPerInsert) {
-                if (!db.Execute(sql)) return false;
-                sql.Empty();
-                rows = 0;
-            }
-        }
-        if (rows > 0 && !db.Execute(sql)) return false;
-        const auto insert = SessionInsertStatement(
-            session++, FormatString("%d", s.fromDate), FormatString("%d", s.fromTime),
-            FormatString("%d", s.toDate), FormatString("%d", s.toTime));
-        if (!insert || !db.Execute(*insert)) return false;
-    }
-    return db.Commit();
 }
 
 // Fresh databases with the kill tables, one engine's way, removed again at the end.
@@ -174,7 +106,7 @@ bool Run(FreshDatabases& databases, const std::string& gameDir, const GameDirSum
     Settings settings;
     settings.strSoldatDir = (gameDir + ".run/").c_str();
     settings.bBackupLogFiles = 1;
-    SilentReporter reporter;
+    SilentImportReporter reporter;
     const Timing import = Measure([&] { ImportKillLogFiles(importDb, settings, reporter); });
     std::filesystem::remove_all(gameDir + ".run");
     const long long imported = CountKills(importDb);

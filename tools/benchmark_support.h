@@ -1,0 +1,47 @@
+// What the benchmarks share: timing a step in wall-clock and processor seconds,
+// an import reporter that stays quiet, and the driver's floor for storing kills.
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include "db/kill_db.h"
+#include "import/kill_log_import.h"
+#include "tools/game_dir_generator.h"
+
+// Wall-clock and processor seconds of one step: on a shared machine the processor time
+// shows what the step costs when waiting for other programs is left out.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <class Step>
+Timing Measure(Step step)
+{
+    const auto wall = std::chrono::steady_clock::now();
+    const std::clock_t cpu = std::clock();
+    step();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(),
+            static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
+}
+
+// Shows only the import's messages, on standard output.
+class SilentImportReporter : public ImportReporter {
+public:
+    void SetCaption(const CString&) override {}
+    void SetPos(int) override {}
+    void SetRange(short, short) override {}
+    void StepIt() override {}
+    void ShowMessage(const CString& text) override;
+    bool AbortRequested() override { return false; }
+};
+
+long long CountKills(CKillDb& db);
+
+// The kill and session rows of the generated logs, stored in one transaction
+// several rows to a statement as the import sends them, without any parsing: the
+// floor the driver allows.
+bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
+                          const std::vector<ExpectedSession>& sessions);

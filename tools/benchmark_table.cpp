@@ -1,0 +1,241 @@
+// benchmark_table [--10m | kills]: the speed table of the program on SQLite, from
+// generated kill logs (the sample generator's, seeded, so every run sees the same
+// kills; 1,000,000 by default, 10,000,000 with --10m):
+//   - the import end to end (files on disk to committed rows), its kills per second and
+//     the bytes it wrote (the process's write_bytes), beside the floor measured in the
+//     same run: the same rows inserted through the driver in one transaction;
+//   - the views of the statistics core on the imported database (medians of 5);
+//   - the real main window opened offscreen on that database: seconds until it is idle
+//     (weapon list, nickname lists, first view shown) and the longest gap between the
+//     ticks of a 2 ms timer on the user-interface thread meanwhile;
+//   - the peak memory (VmHWM) of the views and the window, counted from after the
+//     import (whose generated rows this benchmark holds in memory).
+#include <malloc.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/fragora_app.h"
+#include "app/globals.h"
+#include "db/kill_schema.h"
+#include "platform/window/test_seams.h"
+#include "stats/top_enemies.h"
+#include "stats/weapon_stats.h"
+#include "tools/benchmark_support.h"
+#include "ui/fragora_dlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRecordsPerSession = 300;
+constexpr int kViewRuns = 5;
+
+// A counter of this process from one of its /proc files ("write_bytes:", "VmHWM:").
+long long ProcCounter(const char* file, const std::string& name)
+{
+    std::ifstream in(std::string("/proc/self/") + file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name, 0) == 0) return std::atoll(line.c_str() + name.size());
+    }
+    return -1;
+}
+
+void Row(const std::string& what, const std::string& value)
+{
+    std::printf("| %-52s | %-34s |\n", what.c_str(), value.c_str());
+}
+
+std::string Text(const char* format, double a, double b = 0)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+
+bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
+                    const std::string& gameDir)
+{
+    const CString driver = FRAGORA_SQLITE3_ODBC_DRIVER;
+    const fs::path imported = folder / "Fragora.MDB", plain = folder / "plain.MDB";
+    CKillDb importDb, plainDb;
+    if (CreateKillDatabase(imported.c_str(), driver) != DatabaseCreation::Created ||
+        CreateKillDatabase(plain.c_str(), driver) != DatabaseCreation::Created ||
+        !importDb.ConnectFile(imported.c_str()) || !plainDb.ConnectFile(plain.c_str()))
+        return false;
+    Settings settings;
+    settings.strSoldatDir = (gameDir + "/").c_str();
+    settings.bBackupLogFiles = 0;
+    SilentImportReporter reporter;
+    const long long writtenBefore = ProcCounter("io", "write_bytes:");
+    const Timing import = Measure([&] { ImportKillLogFiles(importDb, settings, reporter); });
+    const long long written = ProcCounter("io", "write_bytes:") - writtenBefore;
+    const long long kills = CountKills(importDb);
+
+    bool inserted = false;
+    const auto expected = LoadExpectedKills(summary.killsTsv);
+    const auto sessions = LoadExpectedSessions(summary.sessionsTsv);
+    const long long floorWrittenBefore = ProcCounter("io", "write_bytes:");
+    const Timing floor =
+        Measure([&] { inserted = InsertWithoutParsing(plainDb, expected, sessions); });
+    const long long floorWritten = ProcCounter("io", "write_bytes:") - floorWrittenBefore;
+    const long long floorKills = CountKills(plainDb);
+    plainDb.Close();
+    fs::remove(plain);
+
+    std::printf("%lld kills imported (%lld generated)\n\n", kills, summary.expectedKills);
+    std::printf("| %-52s | %-34s |\n|%s|%s|\n", "work", "measured", std::string(54, '-').c_str(),
+                std::string(36, '-').c_str());
+    Row("import, kills/s end to end (processor)",
+        Text("%.0f (%.0f)", kills / import.wall, kills / import.cpu));
+    Row("bare one-transaction insert, kills/s (processor)",
+        Text("%.0f (%.0f)", floorKills / floor.wall, floorKills / floor.cpu));
+    const double databaseBytes = static_cast<double>(fs::file_size(imported));
+    Row("bytes written by the import / database size",
+        Text("%.2f GB / %.2f GB", written / 1e9, databaseBytes / 1e9));
+    Row("bytes written by the bare insert", Text("%.2f GB", floorWritten / 1e9));
+    return inserted && kills == summary.expectedKills && floorKills == kills;
+}
+
+CString QueryText(CKillDb& db, const CString& sql)
+{
+    db.Execute(sql);
+    const CString text = db.GetColumn(1);
+    db.CloseCursor();
+    return text;
+}
+
+double MedianSeconds(const std::function<void()>& run)
+{
+    run();  // warms the page cache
+    std::vector<double> seconds;
+    for (int i = 0; i < kViewRuns; ++i) seconds.push_back(Measure(run).wall);
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[kViewRuns / 2];
+}
+
+// The views of the table, for the player with the most kills.
+void Views(const fs::path& database)
+{
+    CKillDb db;
+    if (!db.ConnectFile(database.c_str())) return;
+    StatisticsFilter filter;
+    filter.byWinner = true;
+    filter.winner = QueryText(db,
+                              "SELECT winner FROM kill WHERE winner<>loser GROUP BY winner "
+                              "ORDER BY COUNT(*) DESC LIMIT 1");
+    // The 31 days up to the newest kill's day, as the window's own range.
+    const int newest = std::atoi(QueryText(db, "SELECT MAX(kdate) FROM kill"));
+    const int month = newest / 100 % 100, year = newest / 10000;
+    const int before = month == 1 ? (year - 1) * 10000 + 1200 : year * 10000 + (month - 1) * 100;
+    StatisticsReporter quiet;
+    const auto weapons = ReadWeaponList(db);
+    auto weaponView = [&](const StatisticsFilter& f) {
+        return MedianSeconds([&] { ComputeWeaponView(db, f, weapons, quiet); });
+    };
+    StatisticsFilter unfiltered, ranged = filter;
+    ranged.byTime = true;
+    ranged.fromKey = FormatString("%d000000", before + newest % 100);
+    ranged.toKey = FormatString("%d235900", newest);
+    Row("weapon list", Text("%.4f s", MedianSeconds([&] { ReadWeaponList(db); })));
+    Row("weapon view, winner only (" + filter.winner.str() + ")",
+        Text("%.4f s", weaponView(filter)));
+    Row("weapon view, no nickname filter", Text("%.4f s", weaponView(unfiltered)));
+    Row("weapon view, winner + 31-day range", Text("%.4f s", weaponView(ranged)));
+    Row("top enemies, busiest player",
+        Text("%.4f s", MedianSeconds([&] { ComputeTopEnemies(db, filter, quiet); })));
+}
+
+// Opens the real main window on the database and waits until it is idle; the
+// seconds that took and the longest stall of the user-interface thread.
+void Opening(const fs::path& folder)
+{
+    std::ofstream(folder / "odbcinst.ini") << "[SQLite3]\nDriver=" FRAGORA_SQLITE3_ODBC_DRIVER "\n";
+    std::ofstream(folder / "odbc.ini") << "[Fragora]\nDriver=SQLite3\nNoCreat=1\n";
+    std::ofstream(folder / "Fragora.INI") << "[FRAGORA]\r\nFIRST_START=0\r\n";
+    setenv("ODBCSYSINI", folder.c_str(), 1);
+    setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
+    g_strProgramDir = CString(folder.c_str()) + "\\";
+
+    QElapsedTimer sinceStart, sinceTick;
+    qint64 longestGap = 0;
+    double openedSeconds = -1;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    SetNextDialogDriver([&](CDialog& dialog) {
+        auto& dlg = static_cast<CFragoraDlg&>(dialog);
+        if (ProcessEventsUntil([&] { return dlg.IsIdle(); })) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            openedSeconds = sinceStart.nsecsElapsed() / 1e9;
+            longestGap = std::max(longestGap, sinceTick.elapsed());
+        }
+        ticker.stop();
+        dlg.EndDialog(IDCANCEL);
+    });
+    CFragoraDlg dlg;
+    theApp.m_pMainWnd = &dlg;
+    sinceStart.start();
+    sinceTick.start();
+    ticker.start();
+    dlg.DoModal();
+    theKillDb.Close();
+    theApp.m_pMainWnd = nullptr;
+    Row("opening until idle (weapon list, nickname lists, first view)",
+        Text("%.3f s", openedSeconds));
+    Row("user-interface thread blocked at once (longest)", Text("%.0f ms", longestGap));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    long long count = 1000000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        count = arg == "--10m" ? 10000000 : std::atoll(argv[i]);
+    }
+    const fs::path folder =
+        fs::temp_directory_path() / FormatString("fragora-table-%u", std::random_device()()).str();
+    fs::create_directories(folder);
+    GameDirOptions options;
+    options.directory = (folder / "Soldat").string();
+    options.killsTsv = (folder / "kills.tsv").string();
+    options.sessionsTsv = (folder / "sessions.tsv").string();
+    options.seed = 20071201;
+    options.players = 300;
+    options.weapons = 30;
+    options.demos = 0;
+    options.recordsPerSession = kRecordsPerSession;
+    // About 3 in 100 records are no kill of the database.
+    options.sessions = static_cast<int>(count / (kRecordsPerSession * 0.97)) + 1;
+    const GameDirSummary summary = GenerateGameDir(options);
+    const bool right = ImportAndFloor(folder, summary, options.directory);
+    fs::remove_all(options.directory);
+    fs::remove(options.killsTsv);
+    // The import's memory goes back to the system and the peak starts again from here.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    Views(folder / "Fragora.MDB");
+    Opening(folder);
+    Row("peak memory of the views and the window (VmHWM)",
+        Text("%.0f MB", ProcCounter("status", "VmHWM:") / 1024.0));
+    fs::remove_all(folder);
+    if (!right) std::printf("row counts differ from the generated kills\n");
+    return right ? 0 : 1;
+}

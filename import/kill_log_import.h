@@ -41,9 +41,11 @@ enum class ImportOutcome {
 // Kills gathered in one transaction before it is committed; a log is never split, and a
 // failed log, an abort and the end of the run commit at once.
 constexpr int kImportKillsPerCommit = 100000;
-// Kills sent in one statement: the SQLite driver prepares every statement anew, and a
-// server answers each one with a round trip.
-constexpr int kImportKillsPerInsert = 250;
+// Kills sent in one statement: the SQLite driver prepares every statement anew, a server
+// answers each one with a round trip, and the counts kept beside the kills are brought up
+// to date once per statement (on a server each time as a new version of the count rows,
+// which later statements of the transaction step over). Most logs fit in one.
+constexpr int kImportKillsPerInsert = 1000;
 
 // One run at a time per database, also from other machines: a run that finds another one
 // running says so in its caption and waits for it (or for an abort) before it reads a log.

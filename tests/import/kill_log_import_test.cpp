@@ -284,16 +284,18 @@ TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
 TEST_F(KillLogImportTest, RefusedKillDeepInALongLogKeepsExactlyTheKillsBeforeIt)
 {
     m_database.RefuseInserts("kill", "NEW.loser='Refused'");
-    std::vector<Record> records(700, Record{"A", "B", "Bow"});
-    records[520] = {"A", "Refused", "Bow"};
-    records[521] = {"B", "A", "LAW"};
+    // Inside the third statement.
+    const int refused = 2 * kImportKillsPerInsert + 20;
+    std::vector<Record> records(refused + 180, Record{"A", "B", "Bow"});
+    records[refused] = {"A", "Refused", "Bow"};
+    records[refused + 1] = {"B", "A", "LAW"};
     WriteLog("KillLog-a.txt", Log("10:00:00", records));
 
     Import();
 
     EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
                                        "new recordset", ShownPath("KillLog-a.txt"))});
-    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 520);
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), refused);
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill WHERE winner='B'"), 0);
     EXPECT_EQ(Sessions(), std::vector<std::string>{});
     EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});

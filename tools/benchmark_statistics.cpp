@@ -37,6 +37,7 @@
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
+#include "import/kill_log_import.h"
 #include "platform/window/controls.h"
 #include "platform/window/test_seams.h"
 #include "tools/game_dir_generator.h"
@@ -171,6 +172,7 @@ bool FillDatabase(const fs::path& folder, int count, bool server)
     std::map<std::string, int> sessions;
     CString sql;
     int rows = 0;
+    long long stored = 0;
     for (const ExpectedKill& kill : kills) {
         const int session =
             sessions.emplace(kill.file, static_cast<int>(sessions.size()) + 1).first->second;
@@ -179,10 +181,15 @@ bool FillDatabase(const fs::path& folder, int count, bool server)
                           kill.winner.c_str(), kill.loser.c_str(), kill.weapon.c_str());
         if (!values) return false;
         sql += (rows++ == 0 ? KillInsertHead() : CString(", ")) + *values;
-        if (rows == 500) {
+        if (rows == kImportKillsPerInsert) {
             if (!db.Execute(sql)) return false;
             sql.Empty();
             rows = 0;
+            // Committed as often as the import commits: within one transaction a server
+            // keeps every statement's version of the counts the database keeps.
+            if ((stored += kImportKillsPerInsert) % kImportKillsPerCommit == 0 &&
+                (!db.Commit() || !db.BeginTransaction()))
+                return false;
         }
     }
     if ((rows > 0 && !db.Execute(sql)) || !db.Commit()) return false;

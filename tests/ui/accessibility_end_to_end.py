@@ -69,10 +69,13 @@ class Session:
         cookie = os.path.join(folder, "Xauthority")
         write_cookie(cookie)
         os.environ["XAUTHORITY"] = cookie
+        # -noreset: by default the server starts over whenever its last client
+        # leaves (the probe below, the accessibility bus launcher), and a client
+        # that connects meanwhile is turned away.
         read_end, write_end = os.pipe()
         self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x900x24",
-                    "-fbdir", self.frame_buffer, "-nolisten", "tcp", "-auth", cookie],
-                   pass_fds=(write_end,))
+                    "-fbdir", self.frame_buffer, "-nolisten", "tcp", "-auth", cookie,
+                    "-noreset"], pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end) as display:
             number = display.readline().strip()

@@ -36,12 +36,15 @@ void CUpdateNickDlg::OnOK()
 
 void RenameNickInKills(const CString& newNick, const CString& oldNick)
 {
+    // One transaction: a nickname renamed as winner but not as loser would split one
+    // player in two, so either both columns change or neither does.
+    const bool inTransaction = theKillDb.BeginTransaction();
     const long long kills =
         theKillDb.Execute(KillsWithNickStatement(oldNick)) ? std::atoll(theKillDb.GetColumn(1)) : 0;
     theKillDb.CloseCursor();
     bool renamed = true;
-    // The second statement runs even when the first failed, so each column gets
-    // its chance; each failure is reported once.
+    // The second statement runs even when the first failed; each failure is
+    // reported once.
     for (const CString& sql :
          {RenameWinnerStatement(newNick, oldNick), RenameLoserStatement(newNick, oldNick)}) {
         if (!theKillDb.Execute(sql)) {
@@ -49,7 +52,14 @@ void RenameNickInKills(const CString& newNick, const CString& oldNick)
             renamed = false;
         }
     }
-    if (!renamed) return;
+    if (renamed && inTransaction && !theKillDb.Commit()) {
+        AfxMessageBox("Error while renaming.");
+        renamed = false;
+    }
+    if (!renamed) {
+        if (inTransaction) theKillDb.Rollback();
+        return;
+    }
     if (kills == 0) {
         AfxMessageBox("No kill holds the old nickname ''" + oldNick + "'': nothing was renamed.");
         return;

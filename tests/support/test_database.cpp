@@ -177,16 +177,26 @@ void TestDatabase::InsertKills(const std::vector<TestKill>& kills) const
 
 void TestDatabase::RefuseInserts(const CString& table, const CString& condition) const
 {
-    const CString trigger = "refuse_" + table;
+    RefuseRows("INSERT", "refuse_" + table, table, condition);
+}
+
+void TestDatabase::RefuseUpdates(const CString& table, const CString& condition) const
+{
+    RefuseRows("UPDATE", "refuse_update_" + table, table, condition);
+}
+
+void TestDatabase::RefuseRows(const CString& event, const CString& trigger, const CString& table,
+                              const CString& condition) const
+{
     if (Engine() == SqlEngine::SQLite) {
-        Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + table + " WHEN " + condition +
-             " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        Exec("CREATE TRIGGER " + trigger + " BEFORE " + event + " ON " + table + " WHEN " +
+             condition + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
         return;
     }
     Exec("CREATE FUNCTION " + trigger +
          "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$");
-    Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + table + " FOR EACH ROW WHEN (" +
-         condition + ") EXECUTE FUNCTION " + trigger + "()");
+    Exec("CREATE TRIGGER " + trigger + " BEFORE " + event + " ON " + table +
+         " FOR EACH ROW WHEN (" + condition + ") EXECUTE FUNCTION " + trigger + "()");
 }
 
 void TestDatabase::RemakeWithOlderSchema() const

@@ -62,6 +62,8 @@ public:
     // From now on the database refuses to insert a row into the table when the
     // condition (over NEW.column) holds, as a broken or full database would.
     void RefuseInserts(const CString& table, const CString& condition) const;
+    // The same for changing a row, the condition over OLD. and NEW.column.
+    void RefuseUpdates(const CString& table, const CString& condition) const;
 
     // Makes the tables again, empty, as builds before the kept counts made them
     // (the schema text kept in tests/db/fixtures), for tests of the upgrade.
@@ -72,6 +74,8 @@ public:
 
 private:
     void MakeServerDatabase();
+    void RefuseRows(const CString& event, const CString& trigger, const CString& table,
+                    const CString& condition) const;
 
     TempDir m_folder;
     std::string m_file;

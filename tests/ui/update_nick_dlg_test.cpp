@@ -155,6 +155,30 @@ TEST_F(UpdateNickTest, EmptyBoxesAndNoKeepTheDialogOpen)
     EXPECT_EQ(shown[0].text, kQuestion);
 }
 
+TEST_F(UpdateNickTest, ARenameThatFailsHalfwayRenamesNothing)
+{
+    // The winners' statement succeeds, the losers' is refused.
+    m_database.RefuseUpdates("kill", "OLD.loser <> NEW.loser");
+    const Strings before = Kills();
+    SetNextMessageBoxAnswer(IDOK);
+    RenameNickInKills("Major2", "Major");
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Error while renaming.");
+    EXPECT_EQ(Kills(), before);
+    EXPECT_EQ(m_database.QueryInt("SELECT SUM(kills) FROM kill_count WHERE winner='Major'"), 2);
+
+    // The database is usable again: the next rename goes through whole.
+    m_database.Exec("DROP TRIGGER refuse_update_kill" +
+                    CString(TestDatabase::Engine() == SqlEngine::SQLite ? "" : " ON kill"));
+    SetNextMessageBoxAnswer(IDOK);
+    RenameNickInKills("Major2", "Major");
+    EXPECT_EQ(TakeShownMessageBoxes().at(0).text, "Old nickname successfully renamed in 3 kills.");
+    EXPECT_EQ(
+        m_database.QueryInt("SELECT COUNT(*) FROM kill WHERE winner='Major2' OR loser='Major2'"),
+        3);
+}
+
 TEST_F(UpdateNickTest, EachFailedStatementIsReported)
 {
     theKillDb.Close();

@@ -301,6 +301,12 @@ int RunInitDb(const CommandLine& line, const Settings& settings)
                           : "the database of the ODBC data source '" + *line.dataSource + "'";
     DatabaseCreation made = DatabaseCreation::Failed;
     if (line.databaseFile && !std::filesystem::exists(*line.databaseFile)) {
+        const std::filesystem::path folder =
+            std::filesystem::absolute(*line.databaseFile).parent_path();
+        if (!std::filesystem::is_directory(folder)) {
+            Error("cannot make " + target + ": there is no folder '" + folder.string() + "'");
+            return kExitFailure;
+        }
         made = CreateKillDatabase(*line.databaseFile);
     } else {
         CKillDb db;

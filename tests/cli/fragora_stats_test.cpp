@@ -346,6 +346,13 @@ TEST(FragoraStatsInitDb, MakesTheTablesOnceAndRefusesADatabaseThatHasThem)
         EXPECT_TRUE(db.Execute("SELECT COUNT(*) FROM session"));
         EXPECT_STREQ(db.GetColumn(1), "1") << "left unchanged";
     }
+    const ProcessRun noFolder =
+        RunStats({"init-db", "--database", QString::fromStdString(folder.file("gone/x.db"))},
+                 programDir.path());
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_NE(noFolder.err.find("there is no folder '" + folder.file("gone") + "'"),
+              std::string::npos)
+        << noFolder.err;
     const ProcessRun noTarget = RunStats({"init-db"}, programDir.path());
     EXPECT_EQ(noTarget.exitCode, 2);
     EXPECT_NE(noTarget.err.find("init-db needs --dsn NAME or --database FILE"), std::string::npos);

@@ -1,11 +1,36 @@
 -- SQLite: the counts change in the statement that changes a kill, so they are
 -- committed, or rolled back, together with it, whoever writes the kills.
-CREATE TRIGGER kill_counted AFTER INSERT ON kill BEGIN
+--
+-- An import holds a row here for as long as its transaction stores a batch of
+-- logs, written first in the transaction with the rowid its first kill will
+-- get (new rows of the kill table take the largest rowid plus one). Meanwhile
+-- no kill is counted as it comes: deleting the row, the import's last
+-- statement before it commits, counts the batch's kills grouped, so each page
+-- of the counts is written once per batch, in key order, instead of once for
+-- every kill at random places. The row never outlives the transaction (a
+-- rollback or a crash takes it away with the kills), so every other writer and
+-- every other transaction count kill by kill.
+CREATE TABLE import_batch (first_kill INTEGER NOT NULL);
+
+CREATE TRIGGER kill_counted AFTER INSERT ON kill
+    WHEN NOT EXISTS (SELECT 1 FROM import_batch) BEGIN
     INSERT INTO kill_count (winner, loser, weapon, kills)
         VALUES (NEW.winner, NEW.loser, NEW.weapon, 1)
         ON CONFLICT (winner, loser, weapon) DO UPDATE SET kills = kills + 1;
     INSERT INTO weapon_count (weapon, kills, suicides)
         VALUES (NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser)
+        ON CONFLICT (weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+END;
+
+CREATE TRIGGER import_batch_counted AFTER DELETE ON import_batch BEGIN
+    INSERT INTO kill_count (winner, loser, weapon, kills)
+        SELECT winner, loser, weapon, COUNT(*) FROM kill WHERE rowid >= OLD.first_kill
+        GROUP BY winner, loser, weapon
+        ON CONFLICT (winner, loser, weapon) DO UPDATE SET kills = kills + excluded.kills;
+    INSERT INTO weapon_count (weapon, kills, suicides)
+        SELECT weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill
+        WHERE rowid >= OLD.first_kill GROUP BY weapon
         ON CONFLICT (weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
 END;

@@ -89,6 +89,22 @@ CString ImportedLogInsertStatement(const CString& fileName, const CString& conte
         SqlText(disposal).GetString());
 }
 
+// NOTE: at the largest rowid SQLite gives new rows random rowids; the batch is then not
+// opened, and each kill is counted as it comes.
+CString OpenImportBatchStatement(const SqlDialect& dialect)
+{
+    if (dialect.Engine() != SqlEngine::SQLite) return "";
+    return "INSERT INTO import_batch (first_kill) SELECT first_kill FROM "
+           "(SELECT COALESCE(MAX(rowid), 0) + 1 AS first_kill FROM kill) "
+           "WHERE typeof(first_kill) = 'integer'";
+}
+
+CString CloseImportBatchStatement(const SqlDialect& dialect)
+{
+    if (dialect.Engine() != SqlEngine::SQLite) return "";
+    return "DELETE FROM import_batch";
+}
+
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick)
 {
     return "UPDATE kill SET winner=" + Quoted(newNick) + " WHERE winner=" + Quoted(oldNick);

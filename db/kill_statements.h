@@ -34,6 +34,13 @@ CString ImportedLogDisposalStatement(const CString& fileName, const CString& con
 CString ImportedLogInsertStatement(const CString& fileName, const CString& contentHash,
                                    long long importedAt, const CString& disposal);
 
+// An import's batch of kills, counted once, grouped, when it is closed: the opening
+// statement comes first in the batch's transaction, the closing one last before the
+// commit, and a batch that is not closed must be rolled back. Empty on engines that count
+// each statement's kills as a whole anyway.
+CString OpenImportBatchStatement(const SqlDialect& dialect);
+CString CloseImportBatchStatement(const SqlDialect& dialect);
+
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick);
 CString RenameLoserStatement(const CString& newNick, const CString& oldNick);
 // The kills that hold a nickname as killer, as victim or both.

@@ -86,6 +86,7 @@ private:
 
     // The batch: logs stored in one transaction, disposed of once it is committed.
     bool BeginBatch();
+    bool OpenCountedBatch();
     bool CommitBatch();
     // After a failed statement: true when the batch is gone (the engine rolled it back or
     // will not take it), which ends the run; false for a statement refused by itself.
@@ -107,6 +108,7 @@ private:
     std::vector<CString> m_pendingKills;  // rows of the current log not sent yet
     int m_nFileKills = 0;                 // kills of the current log stored so far
     bool m_bTransaction = false;
+    bool m_bCountedBatch = false;  // the batch's kills are counted when it is closed
 };
 
 ImportOutcome ImportRun::Run()
@@ -342,13 +344,26 @@ bool ImportRun::BeginBatch()
     // Read inside the transaction: another program may have stored sessions since the
     // last batch.
     m_nNextSession = ReadNextSession();
-    return true;
+    return OpenCountedBatch();
+}
+
+// Counting a batch's kills together, once, costs a fraction of counting each as it comes.
+// A database made before batches were counted has no place for the mark and counts each
+// kill as it comes.
+bool ImportRun::OpenCountedBatch()
+{
+    const CString open = OpenImportBatchStatement(m_db.Dialect());
+    m_bCountedBatch = !open.IsEmpty() && m_db.Execute(open);
+    return m_bCountedBatch || open.IsEmpty() || !BatchLost();
 }
 
 bool ImportRun::CommitBatch()
 {
     if (!m_bTransaction) return true;
-    if (!m_db.Commit()) {
+    // Kills whose counting failed are not committed: the counts would miss them.
+    const bool counted =
+        !m_bCountedBatch || m_db.Execute(CloseImportBatchStatement(m_db.Dialect()));
+    if (!counted || !m_db.Commit()) {
         AbandonBatch(m_db.LastFailure());
         return false;
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/kill_log_import.h"
+#include "support/kept_counts.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "tools/game_dir_generator.h"
@@ -187,6 +188,7 @@ public:
             EXPECT_EQ(found->second, kills) << file;
             EXPECT_TRUE(!InPlace(file) || recorded.count(file)) << file << " kept unrecorded";
         }
+        ExpectCountsMatchKills(m_database, "a run cut short");
     }
 
     // After a last run: every kill once, every log disposed of.
@@ -201,6 +203,7 @@ public:
         EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), m_expectedTotal);
         EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM session"),
                   static_cast<long long>(m_expected.size()));
+        ExpectCountsMatchKills(m_database, "the last run");
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kept_counts.h"
 #include "support/limited_space.h"
 #include "support/plain_user.h"
 #include "support/temp_dir.h"
@@ -274,6 +275,7 @@ TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
     EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
                                        "new recordset", ShownPath("KillLog-a.txt"))});
     EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "0 B>A LAW", "0 C>D Bow"}));
+    ExpectCountsMatchKills(m_database, "a refused kill and the next log");
     EXPECT_EQ(Sessions(), std::vector<std::string>{"0 110000-110000"});
     EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});
     EXPECT_EQ(Steps(), 2);
@@ -297,6 +299,7 @@ TEST_F(KillLogImportTest, RefusedKillDeepInALongLogKeepsExactlyTheKillsBeforeIt)
                                        "new recordset", ShownPath("KillLog-a.txt"))});
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), refused);
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill WHERE winner='B'"), 0);
+    ExpectCountsMatchKills(m_database, "a refused kill");
     EXPECT_EQ(Sessions(), std::vector<std::string>{});
     EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});
 }
@@ -516,6 +519,7 @@ protected:
                   static_cast<long long>(m_logs.size()));
         EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM imported_log"),
                   static_cast<long long>(m_logs.size()));
+        ExpectCountsMatchKills(m_database, "the next run");
     }
 
     LimitedSpace m_space{16 << 20};
@@ -589,6 +593,7 @@ TEST_F(ImportFaultTest, DatabaseTroubleIsReportedOnceAndTheLogsStayForTheNextRun
             EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 0);
             EXPECT_EQ(LogFolder(), m_logs);
         }
+        ExpectCountsMatchKills(m_database, "the fault");
 
         m_reporter.messages.clear();
         ASSERT_TRUE(m_database.Connect(m_db));
@@ -599,7 +604,7 @@ TEST_F(ImportFaultTest, DatabaseTroubleIsReportedOnceAndTheLogsStayForTheNextRun
         if (HasFailure()) return;
 
         // The same logs again for the next case, into an empty database.
-        for (const char* table : {"kill", "session", "imported_log"})
+        for (const char* table : {"kill", "kill_count", "weapon_count", "session", "imported_log"})
             m_database.Exec(CString("DELETE FROM ") + table);
         for (const auto& entry : fs::directory_iterator(m_game.file("Logs/Kills")))
             fs::remove(entry.path());

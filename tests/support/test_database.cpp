@@ -205,6 +205,7 @@ void TestDatabase::RemakeWithOlderSchema() const
     CKillDb& db = connection.db();
     for (const char* table : {"kill_count", "weapon_count", "kill", "session", "imported_log"})
         ASSERT_TRUE(db.Execute(CString("DROP TABLE ") + table)) << table;
+    db.Execute("DROP TABLE IF EXISTS import_batch");  // only a file database has one
     std::ifstream file(FRAGORA_OLDER_SCHEMA);
     std::stringstream text;
     for (std::string line; std::getline(file, line);) {

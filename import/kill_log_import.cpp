@@ -52,8 +52,9 @@ CString TroubleMessage(DbFailure failure)
 
 class ImportRun {
 public:
-    ImportRun(CKillDb& db, const Settings& settings, ImportReporter& reporter, int killsPerCommit)
-        : m_db(db), m_settings(settings), m_reporter(reporter), m_nKillsPerCommit(killsPerCommit)
+    ImportRun(CKillDb& db, const Settings& settings, ImportReporter& reporter,
+              ImportBatching batching)
+        : m_db(db), m_settings(settings), m_reporter(reporter), m_batching(batching)
     {
     }
 
@@ -87,6 +88,8 @@ private:
     // The batch: logs stored in one transaction, disposed of once it is committed.
     bool BeginBatch();
     bool OpenCountedBatch();
+    // Brings the kept counts up to date with the kills stored so far in this transaction.
+    bool CountStoredKills();
     bool CommitBatch();
     // After a failed statement: true when the batch is gone (the engine rolled it back or
     // will not take it), which ends the run; false for a statement refused by itself.
@@ -96,7 +99,7 @@ private:
     CKillDb& m_db;
     const Settings& m_settings;
     ImportReporter& m_reporter;
-    const int m_nKillsPerCommit;
+    const ImportBatching m_batching;
     int m_nNextSession = 0;
 
     struct StoredLog {
@@ -109,6 +112,7 @@ private:
     int m_nFileKills = 0;                 // kills of the current log stored so far
     bool m_bTransaction = false;
     bool m_bCountedBatch = false;  // the batch's kills are counted when it is closed
+    int m_nUncountedKills = 0;     // kills stored since the counts were last brought up
 };
 
 ImportOutcome ImportRun::Run()
@@ -211,9 +215,12 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
     if (outcome.stored > 0 && !RecordIdentity(name, hash, disposal)) return false;
     m_stored.push_back({path, disposal});
     m_nStoredKills += outcome.stored;
+    m_nUncountedKills += outcome.stored;
     // A failed file is set aside at once, with what was stored before the failure.
-    if (outcome.failed || m_nStoredKills >= m_nKillsPerCommit) {
+    if (outcome.failed || m_nStoredKills >= m_batching.killsPerCommit) {
         if (!CommitBatch()) return false;
+    } else if (m_bCountedBatch && m_nUncountedKills >= m_batching.killsPerCount) {
+        if (!CountStoredKills() || !OpenCountedBatch()) return false;
     }
     return !outcome.sessionFailed;
 }
@@ -353,17 +360,26 @@ bool ImportRun::BeginBatch()
 bool ImportRun::OpenCountedBatch()
 {
     const CString open = OpenImportBatchStatement(m_db.Dialect());
+    m_nUncountedKills = 0;
     m_bCountedBatch = !open.IsEmpty() && m_db.Execute(open);
     return m_bCountedBatch || open.IsEmpty() || !BatchLost();
+}
+
+// Kills whose counting failed are not committed: the counts would miss them.
+bool ImportRun::CountStoredKills()
+{
+    if (!m_bCountedBatch) return true;
+    m_bCountedBatch = false;
+    if (m_db.Execute(CloseImportBatchStatement(m_db.Dialect()))) return true;
+    AbandonBatch(m_db.LastFailure());
+    return false;
 }
 
 bool ImportRun::CommitBatch()
 {
     if (!m_bTransaction) return true;
-    // Kills whose counting failed are not committed: the counts would miss them.
-    const bool counted =
-        !m_bCountedBatch || m_db.Execute(CloseImportBatchStatement(m_db.Dialect()));
-    if (!counted || !m_db.Commit()) {
+    if (!CountStoredKills()) return false;
+    if (!m_db.Commit()) {
         AbandonBatch(m_db.LastFailure());
         return false;
     }
@@ -393,6 +409,7 @@ void ImportRun::AbandonBatch(DbFailure failure)
 {
     if (m_bTransaction) m_db.Rollback();
     m_bTransaction = false;
+    m_bCountedBatch = false;
     m_stored.clear();
     m_nStoredKills = 0;
     m_reporter.ShowMessage(TroubleMessage(failure));
@@ -413,7 +430,7 @@ void ImportRun::Dispose(const CString& path, const CString& disposal)
 }  // namespace
 
 ImportOutcome ImportKillLogFiles(CKillDb& db, const Settings& settings, ImportReporter& reporter,
-                                 int killsPerCommit)
+                                 ImportBatching batching)
 {
-    return ImportRun(db, settings, reporter, killsPerCommit).Run();
+    return ImportRun(db, settings, reporter, batching).Run();
 }

@@ -39,17 +39,32 @@ enum class ImportOutcome {
 };
 
 // Kills gathered in one transaction before it is committed; a log is never split, and a
-// failed log, an abort and the end of the run commit at once.
-constexpr int kImportKillsPerCommit = 100000;
+// failed log, an abort and the end of the run commit at once. Each commit writes every page
+// of the kept counts that its kills touched, and a large batch touches most of them, so
+// the bytes written grow with the number of commits, not with the kills; a batch of a
+// million kills keeps them within a few times the database's size.
+constexpr int kImportKillsPerCommit = 1000000;
+// Kills counted together inside a batch: the counts of a batch's kills are brought up to
+// date in one grouped step each time this many have been stored (at the end of a log), and
+// before the commit. Grouping sorts the kills in memory, so a step's size bounds the memory
+// an import needs beside the page cache.
+constexpr int kImportKillsPerCount = 100000;
 // Kills sent in one statement: the SQLite driver prepares every statement anew, a server
 // answers each one with a round trip, and the counts kept beside the kills are brought up
 // to date once per statement (on a server each time as a new version of the count rows,
 // which later statements of the transaction step over). Most logs fit in one.
 constexpr int kImportKillsPerInsert = 1000;
 
+// How an import gathers its kills into transactions and counting steps; tests take small
+// ones so that a few logs cross their bounds.
+struct ImportBatching {
+    int killsPerCommit = kImportKillsPerCommit;
+    int killsPerCount = kImportKillsPerCount;
+};
+
 // One run at a time per database, also from other machines: a run that finds another one
 // running says so in its caption and waits for it (or for an abort) before it reads a log.
 // The settings are read as the run needs them: the game directory (ending with its
 // separator), the nickname options for the parser and whether logs are kept as backups.
 ImportOutcome ImportKillLogFiles(CKillDb& db, const Settings& settings, ImportReporter& reporter,
-                                 int killsPerCommit = kImportKillsPerCommit);
+                                 ImportBatching batching = {});

@@ -22,6 +22,9 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
                           const std::vector<ExpectedSession>& sessions)
 {
     if (!db.BeginTransaction()) return false;
+    // The kills are counted as the import counts them: once, when the batch closes.
+    const CString openBatch = OpenImportBatchStatement(db.Dialect());
+    if (!openBatch.IsEmpty() && !db.Execute(openBatch)) return false;
     int session = 0;
     size_t next = 0;  // kills come file by file, in the order of the sessions
     for (const ExpectedSession& s : sessions) {
@@ -46,5 +49,6 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
             FormatString("%d", s.toDate), FormatString("%d", s.toTime));
         if (!insert || !db.Execute(*insert)) return false;
     }
-    return db.Commit();
+    const CString closeBatch = CloseImportBatchStatement(db.Dialect());
+    return (closeBatch.IsEmpty() || db.Execute(closeBatch)) && db.Commit();
 }

@@ -8,8 +8,9 @@
 //   - the real main window opened offscreen on that database: seconds until it is idle
 //     (weapon list, nickname lists, first view shown) and the longest gap between the
 //     ticks of a 2 ms timer on the user-interface thread meanwhile;
-//   - the peak memory (VmHWM) of the views and the window, counted from after the
-//     import (whose generated rows this benchmark holds in memory).
+//   - the peak memory (VmHWM) of the import, and of the views and the window counted
+//     from after the import and its floor (whose generated rows this benchmark holds in
+//     memory).
 #include <malloc.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,9 +78,12 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
     settings.strSoldatDir = (gameDir + "/").c_str();
     settings.bBackupLogFiles = 0;
     SilentImportReporter reporter;
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long long writtenBefore = ProcCounter("io", "write_bytes:");
     const Timing import = Measure([&] { ImportKillLogFiles(importDb, settings, reporter); });
     const long long written = ProcCounter("io", "write_bytes:") - writtenBefore;
+    const long long importPeak = ProcCounter("status", "VmHWM:");
     const long long kills = CountKills(importDb);
 
     bool inserted = false;
@@ -104,6 +108,7 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
     Row("bytes written by the import / database size",
         Text("%.2f GB / %.2f GB", written / 1e9, databaseBytes / 1e9));
     Row("bytes written by the bare insert", Text("%.2f GB", floorWritten / 1e9));
+    Row("peak memory of the import (VmHWM)", Text("%.0f MB", importPeak / 1024.0));
     return inserted && kills == summary.expectedKills && floorKills == kills;
 }
 

@@ -2,7 +2,7 @@
 // directory given on its command line and prints every step of the run as it happens,
 // so that the test can kill it at chosen moments.
 //   import_crash_child <database file> <game directory ending with a separator>
-//                      <kills per commit> <backups 0 or 1>
+//                      <kills per commit> <kills per count> <backups 0 or 1>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,14 +32,14 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) return 2;
+    if (argc != 6) return 2;
     CKillDb db;
     if (!db.Connect("Fragora", "admin", "", argv[1])) return 3;
     Settings settings;
     settings.strSoldatDir = argv[2];
-    settings.bBackupLogFiles = std::atoi(argv[4]);
+    settings.bBackupLogFiles = std::atoi(argv[5]);
     PrintingReporter reporter;
-    ImportKillLogFiles(db, settings, reporter, std::atoi(argv[3]));
+    ImportKillLogFiles(db, settings, reporter, {std::atoi(argv[3]), std::atoi(argv[4])});
     db.Close();
     return 0;
 }

@@ -584,7 +584,8 @@ TEST_F(ImportFaultTest, DatabaseTroubleIsReportedOnceAndTheLogsStayForTheNextRun
             if (c.asPlainUser) plain.emplace();
             const std::function<void()> endFault = c.makeFault();
             ASSERT_TRUE(m_database.Connect(m_db));
-            ImportKillLogFiles(m_db, m_settings, m_reporter, c.commit);
+            // Counting steps after every log, so that the fault may also hit one.
+            ImportKillLogFiles(m_db, m_settings, m_reporter, {c.commit, 250});
             m_db.Close();
             endFault();
         }

@@ -108,11 +108,11 @@ public:
             environment.insert("FRAGORA_CRASH_NTH", QString::number(point->nth));
         }
         child.setProcessEnvironment(environment);
-        child.start(IMPORT_CRASH_CHILD,
-                    {QString::fromStdString(m_database.file()),
-                     QString::fromStdString(m_games[machine].path() + "/"),
-                     QString::number(killsPerCommit), QString::number(kSmallCount),
-                     QString::number(backup ? 1 : 0)});
+        child.start(
+            IMPORT_CRASH_CHILD,
+            {QString::fromStdString(m_database.file()),
+             QString::fromStdString(m_games[machine].path() + "/"), QString::number(killsPerCommit),
+             QString::number(kSmallCount), QString::number(backup ? 1 : 0)});
         EXPECT_TRUE(child.waitForStarted(kSafetyLimitMs));
         return &child;
     }

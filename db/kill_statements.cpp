@@ -211,10 +211,14 @@ struct TrendSides {
 TrendSides SidesOf(const SkillTrendQuery& query)
 {
     const CString who = Quoted(query.player);
-    CString filters = " AND winner<>loser";
+    CString filters;
     if (query.weapon) filters += " AND weapon=" + Quoted(*query.weapon);
     filters += query.timeClause;
-    TrendSides sides{"winner=" + who, "loser=" + who};
+    // Suicides are left out by comparing the other side with the player's
+    // nickname: the same rows as winner<>loser (both compare without regard to
+    // case), and one column fewer to read and compare for each of his kills.
+    TrendSides sides{"winner=" + who + " AND loser<>" + who,
+                     "loser=" + who + " AND winner<>" + who};
     if (query.opponent) {
         sides.kills += " AND loser=" + Quoted(*query.opponent);
         sides.deaths += " AND winner=" + Quoted(*query.opponent);

@@ -16,9 +16,10 @@ std::vector<TestKill> ThreeSessions()
         {20240301, 200000, "Major", "Bob", "Ak-74", 1},
         {20240301, 200100, "Major", "Bob", "Ak-74", 1},
         {20240301, 200200, "Bob", "Major", "Ak-74", 1},
-        {20240301, 200300, "major", "Ann", "Barrett", 1},  // names compare without case
-        {20240301, 200400, "Major", "Major", "Ak-74", 1},  // a suicide
-        {20240301, 200500, "Ann", "Bob", "Ak-74", 1},      // not Major's
+        {20240301, 200300, "major", "Ann", "Barrett", 1},    // names compare without case
+        {20240301, 200400, "Major", "Major", "Ak-74", 1},    // a suicide
+        {20240301, 200450, "MAJOR", "major", "Barrett", 1},  // a suicide too
+        {20240301, 200500, "Ann", "Bob", "Ak-74", 1},        // not Major's
         {20240302, 235930, "Major", "Bob", "Ak-74", 2},
         {20240303, 30, "Bob", "Major", "Barrett", 2},
         {20240303, 100000, "Ann", "Major", "Ak-74", 3},

@@ -113,14 +113,28 @@ DWORD CDateTimeCtrl::GetTime(CTime& time) const
     });
 }
 
+void ApplyCalendarColours(QDateTimeEdit* picker)
+{
+    QCalendarWidget* calendar = picker->findChild<QCalendarWidget*>();
+    if (!calendar) return;
+    for (int which : {MCSC_BACKGROUND, MCSC_TEXT, MCSC_TITLEBK, MCSC_TITLETEXT, MCSC_MONTHBK,
+                      MCSC_TRAILINGTEXT}) {
+        const QVariant stored = picker->property(ColourProperty(which).toLatin1());
+        if (stored.isValid()) ApplyCalendarColour(calendar, which, ToQColor(stored.toUInt()));
+    }
+}
+
 COLORREF CDateTimeCtrl::SetMonthCalColor(int which, COLORREF colour)
 {
     return RunOnUiThread([&]() -> COLORREF {
         auto* edit = WidgetAs<QDateTimeEdit>(this);
-        if (!edit || !edit->calendarWidget()) return CLR_DEFAULT;
+        if (!edit) return CLR_DEFAULT;
         const COLORREF previous = GetMonthCalColor(which);
         edit->setProperty(ColourProperty(which).toLatin1(), colour);
-        ApplyCalendarColour(edit->calendarWidget(), which, ToQColor(colour));
+        // A calendar not dropped down yet does not exist; it takes the colours when
+        // it is made (ApplyCalendarColours).
+        if (auto* calendar = edit->findChild<QCalendarWidget*>())
+            ApplyCalendarColour(calendar, which, ToQColor(colour));
         return previous;
     });
 }

@@ -2,8 +2,8 @@
 // in pixels from dialog units with the dialog font's base units, named after
 // its id, with the object GetDlgItem hands out for it.
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
-#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -155,37 +155,54 @@ private:
     QTimer m_settle;
 };
 
-// The calendar drops down right-aligned to its picker (the pickers stand at the
-// right of the window), kept inside the window.
-class CalendarPlacement : public QObject {
+// A picker's drop-down calendar is made the first time it drops down (making
+// one takes as long as the rest of the main window), so what it needs is given
+// when the picker adds it: the picker's colours and, for pickers at the right of
+// the window, a place right-aligned to the picker and inside the window.
+class DropDownCalendar : public QObject {
 public:
-    explicit CalendarPlacement(QDateTimeEdit* picker) : QObject(picker), m_picker(picker) {}
+    DropDownCalendar(QDateTimeEdit* picker, bool rightAligned)
+        : QObject(picker), m_picker(picker), m_rightAligned(rightAligned)
+    {
+        picker->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
-            auto* popup = static_cast<QWidget*>(watched);
-            const QRect window = m_picker->window()->geometry();
-            const QPoint corner = m_picker->mapToGlobal(m_picker->rect().bottomRight());
-            const int left = std::max(window.left(), corner.x() + 1 - popup->width());
-            popup->move(left, corner.y() + 1);
+        if (watched == m_picker) {
+            if (event->type() == QEvent::ChildAdded) {
+                QObject* child = static_cast<QChildEvent*>(event)->child();
+                if (child->isWidgetType()) child->installEventFilter(this);
+            }
+            return false;
+        }
+        auto* popup = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && popup->isWindow()) {
+            ApplyCalendarColours(m_picker);
+            if (m_rightAligned) PlaceRightAligned(popup);
         }
         return false;
     }
 
 private:
+    void PlaceRightAligned(QWidget* popup) const
+    {
+        const QRect window = m_picker->window()->geometry();
+        const QPoint corner = m_picker->mapToGlobal(m_picker->rect().bottomRight());
+        const int left = std::max(window.left(), corner.x() + 1 - popup->width());
+        popup->move(left, corner.y() + 1);
+    }
+
     QDateTimeEdit* m_picker;
+    bool m_rightAligned;
 };
 
 QWidget* MakeDateTime(QWidget* parent, const ControlResource& c)
 {
     auto* edit = new DateTimePicker(parent);
     edit->setCalendarPopup(true);
-    if (c.style & kCalendarRightAlign) {
-        QWidget* popup = edit->calendarWidget()->window();
-        popup->installEventFilter(new CalendarPlacement(edit));
-    }
+    new DropDownCalendar(edit, c.style & kCalendarRightAlign);
     return edit;
 }
 

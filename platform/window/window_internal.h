@@ -13,6 +13,8 @@
 
 #include "platform/text_string.h"
 #include "platform/window/window_types.h"
+
+class QDateTimeEdit;
 #include "platform/window/wnd.h"
 
 // Bytes <-> Qt text as Latin-1, so every byte round-trips.
@@ -105,3 +107,6 @@ inline const char* const kBaseWidthProperty = "fragora_base_width";
 // Set on a widget while the program changes its value, so the change raises no
 // notification.
 inline const char* const kProgramChangeProperty = "fragora_program_change";
+
+// Gives a picker's drop-down calendar, once made, the colours set on the picker.
+void ApplyCalendarColours(QDateTimeEdit* picker);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTest>
-#include <QCoreApplication>
-#include <QCalendarWidget>
-#include <QDateTimeEdit>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -118,14 +118,15 @@ TEST(WindowControls, CalendarDropsDownRightAlignedInsideTheWindowWithItsTitleCol
             picker->EnableWindow(TRUE);
             picker->SetMonthCalColor(MCSC_TITLEBK, RGB(49, 196, 49));
             auto* edit = qobject_cast<QDateTimeEdit*>(picker->GetWidget());
+
+            // The drop-down button sits at the picker's right end.
+            QTest::mouseClick(edit, Qt::LeftButton, {},
+                              QPoint(edit->width() - 4, edit->height() / 2));
+            QWidget* popup = edit->calendarWidget()->window();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return popup->isVisible(); }));
             auto* title = edit->calendarWidget()->findChild<QWidget*>("qt_calendar_navigationbar");
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->palette().color(QPalette::Highlight), QColor(49, 196, 49));
-
-            // The drop-down button sits at the picker's right end.
-            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
-            QWidget* popup = edit->calendarWidget()->window();
-            ASSERT_TRUE(ProcessEventsUntil([&] { return popup->isVisible(); }));
             const QRect window = shown.GetWidget()->geometry();
             const int pickerRight = edit->mapToGlobal(edit->rect().bottomRight()).x();
             EXPECT_GE(popup->geometry().left(), window.left());

@@ -25,6 +25,8 @@ void PrepareProgramFolder(const CString& folder)
     }
 }
 
+}  // namespace
+
 // Without the font the dialogs keep the platform's face; nothing is reported.
 void UseProgramFont(const CString& fontPath)
 {
@@ -34,8 +36,6 @@ void UseProgramFont(const CString& fontPath)
     g_fontCaption.CreatePointFont(100, names.szFaceName);
     g_strDialogFace = names.szFaceName;
 }
-
-}  // namespace
 
 BOOL CFragoraApp::InitInstance()
 {

@@ -17,3 +17,9 @@ public:
 };
 
 extern CFragoraApp theApp;
+
+class CString;
+
+// Installs the program's font file and makes it the face of every dialog, as the
+// program does before it opens its window (installing loads the font database).
+void UseProgramFont(const CString& fontPath);

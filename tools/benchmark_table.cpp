@@ -1,6 +1,6 @@
-// benchmark_table [--10m | kills]: the speed table of the program on SQLite, from
-// generated kill logs (the sample generator's, seeded, so every run sees the same
-// kills; 1,000,000 by default, 10,000,000 with --10m):
+// benchmark_table [--10m | kills | --database FILE]: the speed table of the program
+// on SQLite, from generated kill logs (the sample generator's, seeded, so every run
+// sees the same kills; 1,000,000 by default, 10,000,000 with --10m):
 //   - the import end to end (files on disk to committed rows), its kills per second and
 //     the bytes it wrote (the process's write_bytes), beside the floor measured in the
 //     same run: the same rows inserted through the driver in one transaction;
@@ -11,6 +11,8 @@
 //   - the peak memory (VmHWM) of the import, and of the views and the window counted
 //     from after the import and its floor (whose generated rows this benchmark holds in
 //     memory).
+// --database FILE measures only the views, the window and the memory on an existing
+// database (no import), so that a change to them can be measured again quickly.
 #include <malloc.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,6 +31,7 @@
 #include "app/fragora_app.h"
 #include "app/globals.h"
 #include "db/kill_schema.h"
+#include "platform/window/fonts_icons.h"
 #include "platform/window/test_seams.h"
 #include "stats/top_enemies.h"
 #include "stats/weapon_stats.h"
@@ -171,6 +174,12 @@ void Opening(const fs::path& folder)
     setenv("ODBCSYSINI", folder.c_str(), 1);
     setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
     g_strProgramDir = CString(folder.c_str()) + "\\";
+    // The program installs its font before it opens its window, as here (the face
+    // the screenshots use).
+    const fs::path font = folder / "Fragora.ttf";
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", font,
+                  fs::copy_options::overwrite_existing);
+    UseProgramFont(font.c_str());
 
     QElapsedTimer sinceStart, sinceTick;
     qint64 longestGap = 0;
@@ -198,10 +207,19 @@ void Opening(const fs::path& folder)
     ticker.start();
     dlg.DoModal();
     theKillDb.Close();
+    RemoveFontResource(font.c_str());
     theApp.m_pMainWnd = nullptr;
     Row("opening until idle (weapon list, nickname lists, first view)",
         Text("%.3f s", openedSeconds));
     Row("user-interface thread blocked at once (longest)", Text("%.0f ms", longestGap));
+}
+
+void ViewsWindowAndMemory(const fs::path& folder)
+{
+    Views(folder / "Fragora.MDB");
+    Opening(folder);
+    Row("peak memory of the views and the window (VmHWM)",
+        Text("%.0f MB", ProcCounter("status", "VmHWM:") / 1024.0));
 }
 
 }  // namespace
@@ -211,13 +229,24 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     long long count = 1000000;
+    fs::path existing;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        count = arg == "--10m" ? 10000000 : std::atoll(argv[i]);
+        if (arg == "--database" && i + 1 < argc)
+            existing = fs::absolute(argv[++i]);
+        else
+            count = arg == "--10m" ? 10000000 : std::atoll(argv[i]);
     }
     const fs::path folder =
         fs::temp_directory_path() / FormatString("fragora-table-%u", std::random_device()()).str();
     fs::create_directories(folder);
+    if (!existing.empty()) {
+        fs::create_symlink(existing, folder / "Fragora.MDB");
+        std::ofstream("/proc/self/clear_refs") << "5";
+        ViewsWindowAndMemory(folder);
+        fs::remove_all(folder);
+        return 0;
+    }
     GameDirOptions options;
     options.directory = (folder / "Soldat").string();
     options.killsTsv = (folder / "kills.tsv").string();
@@ -236,10 +265,7 @@ int main(int argc, char** argv)
     // The import's memory goes back to the system and the peak starts again from here.
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
-    Views(folder / "Fragora.MDB");
-    Opening(folder);
-    Row("peak memory of the views and the window (VmHWM)",
-        Text("%.0f MB", ProcCounter("status", "VmHWM:") / 1024.0));
+    ViewsWindowAndMemory(folder);
     fs::remove_all(folder);
     if (!right) std::printf("row counts differ from the generated kills\n");
     return right ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "import/kill_log_import.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -91,6 +92,7 @@ private:
     // Brings the kept counts up to date with the kills stored so far in this transaction.
     bool CountStoredKills();
     bool CommitBatch();
+    int KillsPerCommit() const;
     // After a failed statement: true when the batch is gone (the engine rolled it back or
     // will not take it), which ends the run; false for a statement refused by itself.
     bool BatchLost();
@@ -217,7 +219,7 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
     m_nStoredKills += outcome.stored;
     m_nUncountedKills += outcome.stored;
     // A failed file is set aside at once, with what was stored before the failure.
-    if (outcome.failed || m_nStoredKills >= m_batching.killsPerCommit) {
+    if (outcome.failed || m_nStoredKills >= KillsPerCommit()) {
         if (!CommitBatch()) return false;
     } else if (m_bCountedBatch && m_nUncountedKills >= m_batching.killsPerCount) {
         if (!CountStoredKills() || !OpenCountedBatch()) return false;
@@ -373,6 +375,15 @@ bool ImportRun::CountStoredKills()
     if (m_db.Execute(CloseImportBatchStatement(m_db.Dialect()))) return true;
     AbandonBatch(m_db.LastFailure());
     return false;
+}
+
+// A server counts each statement's kills as they come and keeps every statement's version of
+// a count row until the commit; each later statement steps over all of them. There a batch
+// ends after one counting step's worth of kills.
+int ImportRun::KillsPerCommit() const
+{
+    if (!OpenImportBatchStatement(m_db.Dialect()).IsEmpty()) return m_batching.killsPerCommit;
+    return std::min(m_batching.killsPerCommit, m_batching.killsPerCount);
 }
 
 bool ImportRun::CommitBatch()

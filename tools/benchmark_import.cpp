@@ -17,7 +17,10 @@
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
+#include "import/content_hash.h"
 #include "import/kill_log_import.h"
+#include "import/kill_log_parser.h"
+#include "platform/file_find.h"
 #include "tools/benchmark_support.h"
 #include "tools/game_dir_generator.h"
 
@@ -91,6 +94,40 @@ private:
     std::vector<std::string> m_made;
 };
 
+// The import's own work on the logs without any database: reading and hashing each log,
+// parsing it and writing its kills' statement texts, kImportKillsPerInsert rows to one.
+long long ReadAndParse(const std::string& gameDir)
+{
+    long long kills = 0;
+    CString sql;
+    int rows = 0;
+    const auto store = [&](const KillRecord& record) {
+        const auto values = KillRowValues(0, record.strDate, record.strTime, record.strKiller,
+                                          record.strVictim, record.strWeapon);
+        if (!values) return false;
+        if (rows == kImportKillsPerInsert) rows = 0;
+        if (rows++ == 0) {
+            sql = KillInsertHead();
+        } else {
+            sql += ", ";
+        }
+        sql += *values;
+        ++kills;
+        return true;
+    };
+    CFileFind find;
+    for (BOOL more = find.FindFile((gameDir + "/Logs\\Kills\\KillLog*.txt").c_str()); more;) {
+        more = find.FindNextFile();
+        CStdioFile file;
+        if (!file.Open(find.GetFilePath())) continue;
+        ContentHash(file);
+        file.SeekToBegin();
+        KillLogSession session;
+        ParseKillLog(file, "", 0, store, session);
+    }
+    return kills;
+}
+
 // False when the rows differ from the generated kills.
 bool Run(FreshDatabases& databases, const std::string& gameDir, const GameDirSummary& summary,
          const std::vector<ExpectedKill>& kills, const std::vector<ExpectedSession>& sessions)
@@ -145,6 +182,10 @@ int main(int argc, char** argv)
     const auto sessions = LoadExpectedSessions(summary.sessionsTsv);
     std::printf("%d kill logs, %lld records, %lld kills\n", summary.logFiles, summary.records,
                 summary.expectedKills);
+
+    long long parsed = 0;
+    const Timing parsing = Measure([&] { parsed = ReadAndParse(options.directory); });
+    PrintRate("reading, hashing, parsing and statement texts, no database", parsed, parsing);
 
     bool right = true;
     {

@@ -21,6 +21,36 @@ BEGIN
             WHERE w.weapon = o.weapon;
         DELETE FROM weapon_count AS w USING old_kills AS o
             WHERE w.weapon = o.weapon AND w.kills = 0 AND w.suicides = 0;
+        UPDATE winner_day_count AS c
+            SET kills = c.kills - o.kills, suicides = c.suicides - o.suicides
+            FROM (SELECT winner, kdate, weapon,
+                         SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END) AS kills,
+                         SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END) AS suicides
+                  FROM old_kills GROUP BY winner, kdate, weapon) AS o
+            WHERE c.winner = o.winner AND c.kdate = o.kdate AND c.weapon = o.weapon;
+        DELETE FROM winner_day_count AS c USING old_kills AS o
+            WHERE c.winner = o.winner AND c.kdate = o.kdate AND c.weapon = o.weapon
+              AND c.kills = 0 AND c.suicides = 0;
+        UPDATE loser_day_count AS c
+            SET kills = c.kills - o.kills, suicides = c.suicides - o.suicides
+            FROM (SELECT loser, kdate, weapon,
+                         SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END) AS kills,
+                         SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END) AS suicides
+                  FROM old_kills GROUP BY loser, kdate, weapon) AS o
+            WHERE c.loser = o.loser AND c.kdate = o.kdate AND c.weapon = o.weapon;
+        DELETE FROM loser_day_count AS c USING old_kills AS o
+            WHERE c.loser = o.loser AND c.kdate = o.kdate AND c.weapon = o.weapon
+              AND c.kills = 0 AND c.suicides = 0;
+        UPDATE weapon_day_count AS c
+            SET kills = c.kills - o.kills, suicides = c.suicides - o.suicides
+            FROM (SELECT kdate, weapon,
+                         SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END) AS kills,
+                         SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END) AS suicides
+                  FROM old_kills GROUP BY kdate, weapon) AS o
+            WHERE c.kdate = o.kdate AND c.weapon = o.weapon;
+        DELETE FROM weapon_day_count AS c USING old_kills AS o
+            WHERE c.kdate = o.kdate AND c.weapon = o.weapon
+              AND c.kills = 0 AND c.suicides = 0;
     END IF;
     INSERT INTO kill_count AS c (winner, loser, weapon, kills)
         SELECT winner, loser, weapon, COUNT(*) FROM new_kills
@@ -35,11 +65,29 @@ BEGIN
         FROM new_kills GROUP BY weapon
         ON CONFLICT (weapon) DO UPDATE SET kills = w.kills + excluded.kills,
             suicides = w.suicides + excluded.suicides;
+    INSERT INTO winner_day_count AS c (winner, kdate, weapon, kills, suicides)
+        SELECT winner, kdate, weapon, SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END),
+               SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END)
+        FROM new_kills GROUP BY winner, kdate, weapon
+        ON CONFLICT (winner, kdate, weapon) DO UPDATE SET kills = c.kills + excluded.kills,
+            suicides = c.suicides + excluded.suicides;
+    INSERT INTO loser_day_count AS c (loser, kdate, weapon, kills, suicides)
+        SELECT loser, kdate, weapon, SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END),
+               SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END)
+        FROM new_kills GROUP BY loser, kdate, weapon
+        ON CONFLICT (loser, kdate, weapon) DO UPDATE SET kills = c.kills + excluded.kills,
+            suicides = c.suicides + excluded.suicides;
+    INSERT INTO weapon_day_count AS c (kdate, weapon, kills, suicides)
+        SELECT kdate, weapon, SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END),
+               SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END)
+        FROM new_kills GROUP BY kdate, weapon
+        ON CONFLICT (kdate, weapon) DO UPDATE SET kills = c.kills + excluded.kills,
+            suicides = c.suicides + excluded.suicides;
     RETURN NULL;
 END
 $$;
-CREATE TRIGGER kill_counted AFTER INSERT ON kill REFERENCING NEW TABLE AS new_kills
+CREATE OR REPLACE TRIGGER kill_counted AFTER INSERT ON kill REFERENCING NEW TABLE AS new_kills
     FOR EACH STATEMENT EXECUTE FUNCTION kill_recount();
-CREATE TRIGGER kill_recounted AFTER UPDATE ON kill
+CREATE OR REPLACE TRIGGER kill_recounted AFTER UPDATE ON kill
     REFERENCING OLD TABLE AS old_kills NEW TABLE AS new_kills
     FOR EACH STATEMENT EXECUTE FUNCTION kill_recount();

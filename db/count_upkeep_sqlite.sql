@@ -1,5 +1,6 @@
 -- SQLite: the counts change in the statement that changes a kill, so they are
--- committed, or rolled back, together with it, whoever writes the kills.
+-- committed, or rolled back, together with it, whoever writes the kills. A
+-- kill without a day lies in no time range and has no count per day.
 --
 -- An import holds a row here for as long as its transaction stores a batch of
 -- logs, written first in the transaction with the rowid its first kill will
@@ -12,6 +13,7 @@
 -- every other transaction count kill by kill.
 CREATE TABLE import_batch (first_kill INTEGER NOT NULL);
 
+DROP TRIGGER IF EXISTS kill_counted;
 CREATE TRIGGER kill_counted AFTER INSERT ON kill
     WHEN NOT EXISTS (SELECT 1 FROM import_batch) BEGIN
     INSERT INTO kill_count (winner, loser, weapon, kills)
@@ -21,8 +23,24 @@ CREATE TRIGGER kill_counted AFTER INSERT ON kill
         VALUES (NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser)
         ON CONFLICT (weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
+    INSERT INTO winner_day_count (winner, kdate, weapon, kills, suicides)
+        SELECT NEW.winner, NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
+        WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (winner, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO loser_day_count (loser, kdate, weapon, kills, suicides)
+        SELECT NEW.loser, NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
+        WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (loser, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO weapon_day_count (kdate, weapon, kills, suicides)
+        SELECT NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
+        WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
 END;
 
+DROP TRIGGER IF EXISTS import_batch_counted;
 CREATE TRIGGER import_batch_counted AFTER DELETE ON import_batch BEGIN
     INSERT INTO kill_count (winner, loser, weapon, kills)
         SELECT winner, loser, weapon, COUNT(*) FROM kill WHERE rowid >= OLD.first_kill
@@ -33,13 +51,29 @@ CREATE TRIGGER import_batch_counted AFTER DELETE ON import_batch BEGIN
         WHERE rowid >= OLD.first_kill GROUP BY weapon
         ON CONFLICT (weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
+    INSERT INTO winner_day_count (winner, kdate, weapon, kills, suicides)
+        SELECT winner, kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill
+        WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY winner, kdate, weapon
+        ON CONFLICT (winner, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO loser_day_count (loser, kdate, weapon, kills, suicides)
+        SELECT loser, kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill
+        WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY loser, kdate, weapon
+        ON CONFLICT (loser, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO weapon_day_count (kdate, weapon, kills, suicides)
+        SELECT kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill
+        WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY kdate, weapon
+        ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
 END;
 
 -- A renamed nickname moves its kills to other counts, and can turn a kill
 -- into a suicide and back. Emptied counts go, so the lists no longer show
 -- them; a count takes the spelling the kills now have, so renaming "major"
 -- to "Major" shows "Major".
-CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon ON kill BEGIN
+DROP TRIGGER IF EXISTS kill_recounted;
+CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon, kdate ON kill BEGIN
     UPDATE kill_count SET kills = kills - 1
         WHERE winner = OLD.winner AND loser = OLD.loser AND weapon = OLD.weapon;
     DELETE FROM kill_count
@@ -48,6 +82,24 @@ CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon ON kill BEGI
         suicides = suicides - (OLD.winner = OLD.loser)
         WHERE weapon = OLD.weapon;
     DELETE FROM weapon_count WHERE weapon = OLD.weapon AND kills = 0 AND suicides = 0;
+    UPDATE winner_day_count SET kills = kills - (OLD.winner <> OLD.loser),
+        suicides = suicides - (OLD.winner = OLD.loser)
+        WHERE winner = OLD.winner AND kdate = OLD.kdate AND weapon = OLD.weapon;
+    DELETE FROM winner_day_count
+        WHERE winner = OLD.winner AND kdate = OLD.kdate AND weapon = OLD.weapon
+        AND kills = 0 AND suicides = 0;
+    UPDATE loser_day_count SET kills = kills - (OLD.winner <> OLD.loser),
+        suicides = suicides - (OLD.winner = OLD.loser)
+        WHERE loser = OLD.loser AND kdate = OLD.kdate AND weapon = OLD.weapon;
+    DELETE FROM loser_day_count
+        WHERE loser = OLD.loser AND kdate = OLD.kdate AND weapon = OLD.weapon
+        AND kills = 0 AND suicides = 0;
+    UPDATE weapon_day_count SET kills = kills - (OLD.winner <> OLD.loser),
+        suicides = suicides - (OLD.winner = OLD.loser)
+        WHERE kdate = OLD.kdate AND weapon = OLD.weapon;
+    DELETE FROM weapon_day_count
+        WHERE kdate = OLD.kdate AND weapon = OLD.weapon
+        AND kills = 0 AND suicides = 0;
     INSERT INTO kill_count (winner, loser, weapon, kills)
         VALUES (NEW.winner, NEW.loser, NEW.weapon, 1)
         ON CONFLICT (winner, loser, weapon) DO UPDATE SET winner = excluded.winner,
@@ -56,4 +108,19 @@ CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon ON kill BEGI
         VALUES (NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser)
         ON CONFLICT (weapon) DO UPDATE SET weapon = excluded.weapon,
             kills = kills + excluded.kills, suicides = suicides + excluded.suicides;
+    INSERT INTO winner_day_count (winner, kdate, weapon, kills, suicides)
+        SELECT NEW.winner, NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
+        WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (winner, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO loser_day_count (loser, kdate, weapon, kills, suicides)
+        SELECT NEW.loser, NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
+        WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (loser, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO weapon_day_count (kdate, weapon, kills, suicides)
+        SELECT NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
+        WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
 END;

@@ -26,14 +26,13 @@ bool InsideBody(const CString& statement)
     return insideDollars || insideTrigger;
 }
 
-// NOTE: the SQLite driver runs one statement per call, so the schema is sent
-// statement by statement, its comment lines left out.
-std::vector<CString> SchemaStatements(const SqlDialect& dialect)
+}  // namespace
+
+std::vector<CString> ScriptStatements(const CString& script)
 {
     std::vector<CString> statements;
-    if (!dialect.SchemaPrerequisite().IsEmpty()) statements.push_back(dialect.SchemaPrerequisite());
     CString statement;
-    std::istringstream lines(KillSchemaText(dialect).str());
+    std::istringstream lines(script.str());
     for (std::string line; std::getline(lines, line);) {
         if (CString(line).Trim().Left(2) == "--") continue;
         for (char ch : line) {
@@ -46,6 +45,19 @@ std::vector<CString> SchemaStatements(const SqlDialect& dialect)
         }
         statement += '\n';
     }
+    return statements;
+}
+
+namespace {
+
+// NOTE: the SQLite driver runs one statement per call, so the schema is sent
+// statement by statement, its comment lines left out.
+std::vector<CString> SchemaStatements(const SqlDialect& dialect)
+{
+    std::vector<CString> statements;
+    if (!dialect.SchemaPrerequisite().IsEmpty()) statements.push_back(dialect.SchemaPrerequisite());
+    for (const CString& statement : ScriptStatements(KillSchemaText(dialect)))
+        statements.push_back(statement);
     return statements;
 }
 
@@ -89,6 +101,16 @@ DbFailure RunSchema(CKillDb& db, const std::vector<CString>& present = {},
     return failure == DbFailure::None ? DbFailure::Storage : failure;
 }
 
+// Fills a table of kills (suicides left out) and suicides per `key` from the
+// kills already stored.
+CString KillsAndSuicidesFill(const CString& table, const CString& key)
+{
+    return "INSERT INTO " + table + " (" + key + ", kills, suicides) SELECT " + key +
+           ", SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END),"
+           " SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill GROUP BY " +
+           key;
+}
+
 // The schema is written to a file beside the target and moved into place only
 // when complete, so an interrupted run never leaves a half-made database that
 // would later count as existing.
@@ -125,29 +147,38 @@ DatabaseCreation CreateKillTables(CKillDb& db)
 
 bool KillTablesNeedUpgrade(CKillDb& db)
 {
-    // The kept counts came with everything else an older database lacks.
-    return !HasTable(db, "weapon_count") && HasTable(db, "kill");
+    // The counts per day are the newest part of the schema: a database that has
+    // them has everything else.
+    return !HasTable(db, "weapon_day_count") && HasTable(db, "kill");
 }
 
 SchemaUpgrade UpgradeKillTables(CKillDb& db)
 {
     if (!KillTablesNeedUpgrade(db)) return SchemaUpgrade::Current;
     std::vector<CString> present;
-    for (const char* table : {"session", "kill", "imported_log"}) {
+    for (const char* table :
+         {"session", "kill", "imported_log", "kill_count", "weapon_count", "import_batch"}) {
         if (HasTable(db, table)) present.emplace_back(table);
     }
+    const auto has = [&](const char* table) {
+        return std::find(present.begin(), present.end(), CString(table)) != present.end();
+    };
     // The older indexes were updated at scattered places by every import; the
-    // counts start from the kills already there.
-    const std::vector<CString> after = {
+    // counts a database lacks start from the kills already there.
+    std::vector<CString> after = {
         "DROP INDEX IF EXISTS kill_by_weapon_winner",
         "DROP INDEX IF EXISTS kill_by_weapon_loser",
         "DROP INDEX IF EXISTS kill_by_loser_winner",
-        "INSERT INTO kill_count (winner, loser, weapon, kills)"
-        " SELECT winner, loser, weapon, COUNT(*) FROM kill GROUP BY winner, loser, weapon",
-        "INSERT INTO weapon_count (weapon, kills, suicides) SELECT weapon,"
-        " SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END),"
-        " SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill GROUP BY weapon",
     };
+    if (!has("kill_count")) {
+        after.push_back(
+            "INSERT INTO kill_count (winner, loser, weapon, kills)"
+            " SELECT winner, loser, weapon, COUNT(*) FROM kill GROUP BY winner, loser, weapon");
+    }
+    if (!has("weapon_count")) after.push_back(KillsAndSuicidesFill("weapon_count", "weapon"));
+    after.push_back(KillsAndSuicidesFill("winner_day_count", "winner, kdate, weapon"));
+    after.push_back(KillsAndSuicidesFill("loser_day_count", "loser, kdate, weapon"));
+    after.push_back(KillsAndSuicidesFill("weapon_day_count", "kdate, weapon"));
     switch (RunSchema(db, present, after)) {
         case DbFailure::None:
             return SchemaUpgrade::Upgraded;

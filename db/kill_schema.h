@@ -4,6 +4,8 @@
 // tests do.
 #pragma once
 
+#include <vector>
+
 #include "db/sql_dialect.h"
 #include "platform/text_string.h"
 
@@ -14,6 +16,10 @@ enum class DatabaseCreation { Created, AlreadyThere, Failed };
 // The schema's SQL in the dialect's words: statements each ending with ';',
 // comment lines beginning with --.
 CString KillSchemaText(const SqlDialect& dialect);
+
+// The statements of an SQL script, each ending with ';' (a ';' inside a
+// trigger's or a function's body does not end one); comment lines left out.
+std::vector<CString> ScriptStatements(const CString& script);
 
 // Makes the tables of the kill database on a connected, empty database, all or
 // none. A database that already has any of them is left as it is.
@@ -28,7 +34,7 @@ enum class SchemaUpgrade { Current, Upgraded, ReadOnly, InUse, Failed };
 // program is writing it, or the engine refused for another reason.
 SchemaUpgrade UpgradeKillTables(CKillDb& db);
 // True when UpgradeKillTables has work to do: the kill table is there without the
-// kept counts.
+// counts kept per day (and perhaps without those over all time).
 bool KillTablesNeedUpgrade(CKillDb& db);
 // What to tell the user when an upgrade did not happen; empty when it did or
 // was not needed.

@@ -175,6 +175,22 @@ CString WeaponCountsStatement(const CString& condition, const CString& timeClaus
            " GROUP BY weapon";
 }
 
+CString WeaponCountsStatement(const CString& condition, const RangeDays& days, DayCounts counts)
+{
+    const char* table = counts == DayCounts::Winner  ? "winner_day_count"
+                        : counts == DayCounts::Loser ? "loser_day_count"
+                                                     : "weapon_day_count";
+    CString rows = CString("SELECT weapon, kills, suicides FROM ") + table + " WHERE 1=1" +
+                   condition + days.whole;
+    if (!days.part.IsEmpty()) {
+        rows +=
+            " UNION ALL SELECT weapon, CASE WHEN winner<>loser THEN 1 ELSE 0 END,"
+            " CASE WHEN winner=loser THEN 1 ELSE 0 END FROM kill WHERE 1=1" +
+            condition + days.part;
+    }
+    return "SELECT weapon, SUM(kills), SUM(suicides) FROM (" + rows + ") AS days GROUP BY weapon";
+}
+
 // LIMIT stands where another engine would say TOP. Both orders end with the
 // enemy's name and the skill order compares the exact ratio (a quotient of two
 // whole numbers as a double is correctly rounded, so equal ratios tie), so

@@ -55,10 +55,26 @@ CString WinnerListStatement(const CString& timeClause, const CString& nickClause
 CString LoserListStatement(const CString& timeClause, const CString& winnerClause);
 CString WeaponListStatement();
 
+// A time range cut at midnight: the days it holds whole (" AND kdate>=first
+// AND kdate<=last") and the kills of the one or two it holds in part (" AND
+// kdate IN (...)" and the moments of the range; empty when it holds no day in
+// part), as WholeDaysClauses gives them.
+struct RangeDays {
+    CString whole;
+    CString part;
+};
+
+// The counts kept per day that hold the kills a condition picks: those of the
+// winner it names, of the loser it names, or of everyone.
+enum class DayCounts { Winner, Loser, Everyone };
+
 // The kills that a condition picks (nickname clauses, or empty for all),
 // counted for every weapon in one statement: columns weapon, kills (suicides
-// left out) and suicides. Weapons without such a kill are missing.
+// left out) and suicides. Weapons without such a kill are missing. Given the
+// range's days and the day counts that match the condition, the whole days
+// are counted from those and only the kills of the days in part are read.
 CString WeaponCountsStatement(const CString& condition, const CString& timeClause);
+CString WeaponCountsStatement(const CString& condition, const RangeDays& days, DayCounts counts);
 
 // Enemies of a player: columns enemy, won (the enemy's kills on the player),
 // lose (the player's kills on the enemy) and skill (the enemy's share in

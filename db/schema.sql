@@ -49,9 +49,9 @@ CREATE TABLE imported_log (
 -- enemies read the player's part of the other two, which hold every column
 -- those statements ask for. The session stands before the time of day, so a
 -- player's kills come grouped by day and session without sorting them.
-CREATE INDEX kill_by_time ON kill (kdate, ktime, winner, loser, weapon);
-CREATE INDEX kill_by_winner ON kill (winner, kdate, session, ktime, loser, weapon);
-CREATE INDEX kill_by_loser ON kill (loser, kdate, session, ktime, winner, weapon);
+CREATE INDEX IF NOT EXISTS kill_by_time ON kill (kdate, ktime, winner, loser, weapon);
+CREATE INDEX IF NOT EXISTS kill_by_winner ON kill (winner, kdate, session, ktime, loser, weapon);
+CREATE INDEX IF NOT EXISTS kill_by_loser ON kill (loser, kdate, session, ktime, winner, weapon);
 
 -- Kills per winner, loser and weapon over all time, a suicide being a row
 -- whose winner is its loser. The views without a time range, the nickname
@@ -64,7 +64,7 @@ CREATE TABLE kill_count (
     kills WIDE_INTEGER NOT NULL,
     PRIMARY KEY (winner, loser, weapon)
 ) KEY_ORDERED;
-CREATE INDEX kill_count_by_loser ON kill_count (loser, winner, weapon);
+CREATE INDEX IF NOT EXISTS kill_count_by_loser ON kill_count (loser, winner, weapon);
 
 -- Kills (suicides left out) and suicides per weapon: the weapon list and the
 -- weapon view without any filter.
@@ -72,4 +72,34 @@ CREATE TABLE weapon_count (
     weapon CASE_BLIND_TEXT PRIMARY KEY,
     kills WIDE_INTEGER NOT NULL,
     suicides WIDE_INTEGER NOT NULL
+) KEY_ORDERED;
+
+-- Kills (suicides left out) and suicides per day and weapon: of each player
+-- as killer, of each player as victim, and of everyone. A view with a time
+-- range counts the days it holds whole from these rows (for one player at
+-- most days times weapons of them) and reads kills only for the one or two
+-- days it holds in part. Logs arrive in time order, so a player's rows grow
+-- at his newest day and the weapons' rows at the end.
+CREATE TABLE winner_day_count (
+    winner CASE_BLIND_TEXT,
+    kdate WIDE_INTEGER,
+    weapon CASE_BLIND_TEXT,
+    kills WIDE_INTEGER NOT NULL,
+    suicides WIDE_INTEGER NOT NULL,
+    PRIMARY KEY (winner, kdate, weapon)
+) KEY_ORDERED;
+CREATE TABLE loser_day_count (
+    loser CASE_BLIND_TEXT,
+    kdate WIDE_INTEGER,
+    weapon CASE_BLIND_TEXT,
+    kills WIDE_INTEGER NOT NULL,
+    suicides WIDE_INTEGER NOT NULL,
+    PRIMARY KEY (loser, kdate, weapon)
+) KEY_ORDERED;
+CREATE TABLE weapon_day_count (
+    kdate WIDE_INTEGER,
+    weapon CASE_BLIND_TEXT,
+    kills WIDE_INTEGER NOT NULL,
+    suicides WIDE_INTEGER NOT NULL,
+    PRIMARY KEY (kdate, weapon)
 ) KEY_ORDERED;

@@ -1,6 +1,25 @@
 #include "stats/filter_clauses.h"
 
+#include <cstdlib>
+
 #include "db/kill_statements.h"
+
+namespace {
+
+bool IsMomentKey(const CString& key)
+{
+    return key.GetLength() == 14 && IsDigits(key);
+}
+
+// A key is kdate*1000000+ktime, and a stored time has six digits at most.
+constexpr long long kMomentsPerDay = 1000000;
+
+CString MomentBounds(const CString& fromKey, const CString& toKey)
+{
+    return " AND (kdate*1000000)+ktime>=" + fromKey + " AND (kdate*1000000)+ktime<=" + toKey;
+}
+
+}  // namespace
 
 CString TimeRangeClauseText(bool filterOn, const CString& fromKey, const CString& toKey)
 {
@@ -9,11 +28,31 @@ CString TimeRangeClauseText(bool filterOn, const CString& fromKey, const CString
     // The days of the range, taken from the keys, let the database read only the
     // kills of those days from an index; a stored time never reaches 1000000, so
     // no kill of the range is left out.
-    if (fromKey.GetLength() == 14 && toKey.GetLength() == 14 && IsDigits(fromKey) &&
-        IsDigits(toKey))
+    if (IsMomentKey(fromKey) && IsMomentKey(toKey))
         clause = " AND kdate>=" + fromKey.Left(8) + " AND kdate<=" + toKey.Left(8);
-    return clause + " AND (kdate*1000000)+ktime>=" + fromKey +
-           " AND (kdate*1000000)+ktime<=" + toKey;
+    return clause + MomentBounds(fromKey, toKey);
+}
+
+std::optional<RangeDays> WholeDaysClauses(bool filterOn, const CString& fromKey,
+                                          const CString& toKey)
+{
+    if (!filterOn || !IsMomentKey(fromKey) || !IsMomentKey(toKey)) return std::nullopt;
+    const long long from = std::atoll(fromKey), to = std::atoll(toKey);
+    const long long fromDay = from / kMomentsPerDay, toDay = to / kMomentsPerDay;
+    // A day is whole when its first and its last possible moment lie in the range.
+    const long long first = from % kMomentsPerDay == 0 ? fromDay : fromDay + 1;
+    const long long last = to % kMomentsPerDay == kMomentsPerDay - 1 ? toDay : toDay - 1;
+    if (first > last) return std::nullopt;
+    RangeDays days;
+    days.whole = FormatString(" AND kdate>=%lld AND kdate<=%lld", first, last);
+    // Only these days' kills are read, so the condition names them alone (a
+    // range of days beside it would lead the database to read every day).
+    if (fromDay < first && toDay > last)
+        days.part = FormatString(" AND kdate IN (%lld, %lld)", fromDay, toDay);
+    else if (fromDay < first || toDay > last)
+        days.part = FormatString(" AND kdate IN (%lld)", fromDay < first ? fromDay : toDay);
+    if (!days.part.IsEmpty()) days.part += MomentBounds(fromKey, toKey);
+    return days;
 }
 
 CString NicknameClause(NicknameColumn column, const CString& nickname)

@@ -2,6 +2,9 @@
 // to a statement's WHERE condition.
 #pragma once
 
+#include <optional>
+
+#include "db/kill_statements.h"
 #include "platform/text_string.h"
 
 enum class NicknameColumn { Winner, Loser };
@@ -11,6 +14,11 @@ enum class NicknameColumn { Winner, Loser };
 // when the filter is off. The keys are moments already formatted as
 // "%Y%m%d%H%M00".
 CString TimeRangeClauseText(bool filterOn, const CString& fromKey, const CString& toKey);
+
+// The days of a range given as 14-digit keys, cut at midnight; none when the
+// filter is off, a key is not 14 digits or the range holds no day whole.
+std::optional<RangeDays> WholeDaysClauses(bool filterOn, const CString& fromKey,
+                                          const CString& toKey);
 
 // " AND winner='nickname'" or " AND loser='nickname'", the nickname quoted so
 // that it always forms exactly one string literal.

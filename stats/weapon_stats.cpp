@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -61,7 +62,8 @@ CString SkillSortKey(const CString& skill, const CString& orderKey)
 
 // The nickname clauses of one run, built once.
 struct WeaponClauses {
-    explicit WeaponClauses(const StatisticsFilter& f) : filter(f), time(TimeRangeClause(f))
+    explicit WeaponClauses(const StatisticsFilter& f)
+        : filter(f), time(TimeRangeClause(f)), days(WholeDaysClauses(f.byTime, f.fromKey, f.toKey))
     {
         if (f.byWinner) {
             winnerAsWinner = NicknameClause(NicknameColumn::Winner, f.winner);
@@ -75,8 +77,18 @@ struct WeaponClauses {
     bool ByNick() const { return filter.byWinner || filter.byLoser; }
     bool Both() const { return filter.byWinner && filter.byLoser; }
 
+    // The statement that counts the kills a condition picks, from the counts
+    // kept per day where a range holds whole days and the condition names one
+    // side (`counts`), else from the kills or the counts over all time.
+    CString CountsStatement(const CString& condition, std::optional<DayCounts> counts) const
+    {
+        if (days && counts) return WeaponCountsStatement(condition, *days, *counts);
+        return WeaponCountsStatement(condition, time);
+    }
+
     const StatisticsFilter& filter;
     CString time;
+    std::optional<RangeDays> days;
     CString winnerAsWinner, winnerAsLoser, loserAsLoser, loserAsWinner;
 };
 
@@ -101,10 +113,17 @@ public:
     WeaponCountTable(CKillDb& db, const WeaponClauses& c)
     {
         const bool suicides = !c.Both();
-        Read(db, WeaponCountsStatement(c.winnerAsWinner + c.loserAsLoser, c.time),
+        const auto dayCounts = [&](bool ofKills) -> std::optional<DayCounts> {
+            if (c.Both()) return std::nullopt;
+            if (!c.ByNick()) return DayCounts::Everyone;
+            // A winner's kills are kept under him as winner, his deaths under
+            // him as loser; a loser's the other way round.
+            return ofKills == c.filter.byWinner ? DayCounts::Winner : DayCounts::Loser;
+        };
+        Read(db, c.CountsStatement(c.winnerAsWinner + c.loserAsLoser, dayCounts(true)),
              &WeaponCounts::kills, suicides ? &WeaponCounts::suicides : nullptr);
         if (c.ByNick()) {
-            Read(db, WeaponCountsStatement(c.winnerAsLoser + c.loserAsWinner, c.time),
+            Read(db, c.CountsStatement(c.winnerAsLoser + c.loserAsWinner, dayCounts(false)),
                  &WeaponCounts::deaths, nullptr);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@
 #include "support/kept_counts.h"
 #include "support/plain_user.h"
 #include "support/test_database.h"
+
+// Names the older schema in the test's name.
+void PrintTo(TestDatabase::OlderSchema schema, std::ostream* out)
+{
+    *out << (schema == TestDatabase::OlderSchema::WithoutKeptCounts ? "without kept counts"
+                                                                    : "without day counts");
+}
 
 namespace {
 
@@ -48,6 +56,8 @@ TEST_F(KeptCounts, FollowEveryChangeOfTheKills)
     Run(RenameLoserStatement("Cobra", "Major"));
     Run(RenameLoserStatement("Raven", "Cobra"));
     ExpectCountsMatchKills(m_database, "a rename that merges and turns suicides into kills");
+    Run("UPDATE kill SET kdate=20080103 WHERE kdate=20080102 AND ktime<2");
+    ExpectCountsMatchKills(m_database, "kills moved to another day");
     // A count takes the spelling the rename gives.
     Run(RenameWinnerStatement("RAVEN", "raven"));
     EXPECT_EQ(m_database.QueryColumn("SELECT DISTINCT winner FROM kill_count WHERE winner='raven'"),
@@ -64,20 +74,23 @@ TEST_F(KeptCounts, FollowEveryChangeOfTheKills)
               0);
 }
 
-class OlderDatabase : public KeptCounts {
+using OlderSchema = TestDatabase::OlderSchema;
+
+// Before the kept counts, and with the counts over all time but not per day.
+class OlderDatabase : public KeptCounts, public ::testing::WithParamInterface<OlderSchema> {
 protected:
     // The test database made again from the older schema, with a few kills.
     void SetUp() override
     {
         KeptCounts::SetUp();
-        m_database.RemakeWithOlderSchema();
+        m_database.RemakeWithOlderSchema(GetParam());
         m_database.InsertKills({{20080101, 0, "Major", "Cobra", "Ak-74"},
                                 {20080101, 1, "major", "Cobra", "Ak-74"},
                                 {20080102, 0, "Cobra", "Cobra", "M79"}});
     }
 };
 
-TEST_F(OlderDatabase, IsUpgradedOnceWithCountsFromItsKills)
+TEST_P(OlderDatabase, IsUpgradedOnceWithCountsFromItsKills)
 {
     EXPECT_EQ(UpgradeKillTables(m_db), SchemaUpgrade::Upgraded);
     ExpectCountsMatchKills(m_database, "the upgrade");
@@ -97,7 +110,7 @@ TEST_F(OlderDatabase, IsUpgradedOnceWithCountsFromItsKills)
     ExpectCountsMatchKills(m_database, "a second opening");
 }
 
-TEST_F(OlderDatabase, ThatCannotBeWrittenStaysAsItWas)
+TEST_P(OlderDatabase, ThatCannotBeWrittenStaysAsItWas)
 {
     SKIP_WITHOUT_DATABASE_FILE();
     m_db.Close();
@@ -112,7 +125,17 @@ TEST_F(OlderDatabase, ThatCannotBeWrittenStaysAsItWas)
         fs::permissions(m_database.file(), before);
     }
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 3);
-    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='kill_count'"), 0);
+    EXPECT_EQ(
+        m_database.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='weapon_day_count'"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemas, OlderDatabase,
+                         ::testing::Values(OlderSchema::WithoutKeptCounts,
+                                           OlderSchema::WithoutDayCounts),
+                         [](const auto& info) {
+                             return info.param == OlderSchema::WithoutKeptCounts
+                                        ? "WithoutKeptCounts"
+                                        : "WithoutDayCounts";
+                         });
 
 }  // namespace

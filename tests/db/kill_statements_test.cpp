@@ -47,6 +47,43 @@ TEST(KillStatements, FixedTexts)
     for (const auto& [built, expected] : cases) EXPECT_EQ(built, expected);
 }
 
+TEST(KillStatements, RangesAreCutAtMidnight)
+{
+    const CString moments =
+        " AND (kdate*1000000)+ktime>=20100301132700 AND (kdate*1000000)+ktime<=20100331235900";
+    const std::optional<RangeDays> both =
+        WholeDaysClauses(true, "20100301132700", "20100331235900");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->whole, " AND kdate>=20100302 AND kdate<=20100330");
+    EXPECT_EQ(both->part, " AND kdate IN (20100301, 20100331)" + moments);
+    EXPECT_EQ(WeaponCountsStatement(" AND winner='W'", *both, DayCounts::Winner),
+              "SELECT weapon, SUM(kills), SUM(suicides) FROM (SELECT weapon, kills, suicides FROM "
+              "winner_day_count WHERE 1=1 AND winner='W' AND kdate>=20100302 AND kdate<=20100330 "
+              "UNION ALL SELECT weapon, CASE WHEN winner<>loser THEN 1 ELSE 0 END, CASE WHEN "
+              "winner=loser THEN 1 ELSE 0 END FROM kill WHERE 1=1 AND winner='W' AND kdate IN "
+              "(20100301, 20100331)" +
+                  moments + ") AS days GROUP BY weapon");
+
+    // A range that begins at midnight holds its first day whole; one that
+    // ends at 23:59 holds its last day only in part, as kills come up to 23:59:59.
+    const std::optional<RangeDays> fromMidnight =
+        WholeDaysClauses(true, "20100301000000", "20100331235900");
+    ASSERT_TRUE(fromMidnight);
+    EXPECT_EQ(fromMidnight->whole, " AND kdate>=20100301 AND kdate<=20100330");
+    EXPECT_EQ(fromMidnight->part.Left(24), " AND kdate IN (20100331)");
+    EXPECT_EQ(WeaponCountsStatement("", {" AND kdate>=1 AND kdate<=2", ""}, DayCounts::Everyone),
+              "SELECT weapon, SUM(kills), SUM(suicides) FROM (SELECT weapon, kills, suicides FROM "
+              "weapon_day_count WHERE 1=1 AND kdate>=1 AND kdate<=2) AS days GROUP BY weapon");
+
+    // No day whole: the filter off, a key that is no moment, one day, two days
+    // each in part, a range that ends before it begins.
+    EXPECT_FALSE(WholeDaysClauses(true, "20100301000000", "0"));
+    EXPECT_FALSE(WholeDaysClauses(false, "20100301000000", "20100331235900"));
+    EXPECT_FALSE(WholeDaysClauses(true, "20100301000000", "20100301235900"));
+    EXPECT_FALSE(WholeDaysClauses(true, "20100301000100", "20100302235900"));
+    EXPECT_FALSE(WholeDaysClauses(true, "20100331000000", "20100301235900"));
+}
+
 TEST(KillStatements, NumbersFromLogsMustBeAllDigits)
 {
     for (const char* bad : {"08a500", "", " 81500", "-1", "1.5", "1;DROP"}) {

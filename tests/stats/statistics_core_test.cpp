@@ -46,21 +46,41 @@ StatisticsFilter ToCoreFilter(const Filter& f)
     filter.byTime = f.range.has_value();
     filter.winner = f.winner.value_or("").c_str();
     filter.loser = f.loser.value_or("").c_str();
-    // Seconds given to the key are dropped, as the window's pickers drop them.
-    filter.fromKey = MomentKey(CTime(2024, 2, 10, 13, 27, 41));
-    filter.toKey = MomentKey(CTime(2024, 3, 5, 23, 59, 59));
+    const auto range = f.range.value_or(kFilterCaseRange);
+    filter.fromKey = FormatString("%lld", range.first);
+    filter.toKey = FormatString("%lld", range.second);
     return filter;
 }
 
+// Every filter, and with the time filter several ranges: whole days in the
+// middle and days in part at either end, a range beginning at midnight, one
+// inside a single day. A weapon spelt three ways across those days is still one.
 TEST_F(StatisticsCore, WeaponViewMatchesTheKillListForEveryFilter)
 {
-    const std::vector<TestKill> kills = FilterCaseKills();
+    std::vector<TestKill> kills = FilterCaseKills();
+    kills.push_back({20240210, 140000, "Major", "Edge", "Case Gun"});
+    kills.push_back({20240220, 0, "Major", "Edge", "CASE GUN"});
+    kills.push_back({20240305, 1000, "Edge", "Major", "case gun"});
+    kills.push_back({20240305, 1001, "Major", "Major", "case gun"});
     Open(kills);
     const std::vector<WeaponListEntry> weapons = ReadWeaponList(m_db);
     ASSERT_FALSE(weapons.empty());
     EXPECT_EQ(weapons.front().orderKey, "999");
+    // Seconds given to a key are dropped, as the window's pickers drop them.
+    EXPECT_EQ(MomentKey(CTime(2024, 2, 10, 13, 27, 41)), "20240210132700");
 
+    std::vector<std::pair<std::string, Filter>> cases;
     for (const auto& [name, f] : FilterCases(kills)) {
+        cases.emplace_back(name, f);
+        if (!f.range) continue;
+        for (const auto& range : {std::pair(20240220000000LL, 20240305235900LL),
+                                  std::pair(20240305000000LL, 20240305235900LL)}) {
+            Filter other = f;
+            other.range = range;
+            cases.emplace_back(name + " from " + std::to_string(range.first), other);
+        }
+    }
+    for (const auto& [name, f] : cases) {
         SCOPED_TRACE(name);
         const bool byNick = f.winner || f.loser;
         const bool both = f.winner && f.loser;

@@ -14,11 +14,38 @@ const CString kKeptByCombination =
 const CString kCountedByCombination =
     "SELECT MIN(winner) || '>' || MIN(loser) || ':' || MIN(weapon) || '=' || COUNT(*) FROM kill "
     "GROUP BY winner, loser, weapon ORDER BY 1";
-const CString kKeptByWeapon =
-    "SELECT weapon || '=' || kills || '/' || suicides FROM weapon_count ORDER BY 1";
-const CString kCountedByWeapon =
-    "SELECT MIN(weapon) || '=' || SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END) || '/' || "
-    "SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill GROUP BY weapon ORDER BY 1";
+
+struct KeptAndCounted {
+    CString kept, counted;
+};
+
+// A table of kills and suicides per key, beside the same counted from the kills
+// that the condition picks.
+KeptAndCounted KillsAndSuicidesBy(const CString& table, const std::vector<CString>& key,
+                                  const CString& condition = "1=1")
+{
+    CString kept = "SELECT ", counted = "SELECT ", group;
+    for (const CString& column : key) {
+        const CString joint = group.IsEmpty() ? "" : " || ':' || ";
+        kept += joint + column;
+        counted += joint + "MIN(" + column + ")";
+        group += (group.IsEmpty() ? "" : ", ") + column;
+    }
+    kept += " || '=' || kills || '/' || suicides FROM " + table;
+    counted +=
+        " || '=' || SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END) || '/' || "
+        "SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill WHERE " +
+        condition + " GROUP BY " + group;
+    return {kept, counted};
+}
+
+const KeptAndCounted kKillsAndSuicides[] = {
+    KillsAndSuicidesBy("weapon_count", {"weapon"}),
+    // A kill without a day has no count per day.
+    KillsAndSuicidesBy("winner_day_count", {"winner", "kdate", "weapon"}, "kdate IS NOT NULL"),
+    KillsAndSuicidesBy("loser_day_count", {"loser", "kdate", "weapon"}, "kdate IS NOT NULL"),
+    KillsAndSuicidesBy("weapon_day_count", {"kdate", "weapon"}, "kdate IS NOT NULL"),
+};
 
 // The spelling a count keeps for nicknames that differ only in letter case is
 // the engine's; compare without it.
@@ -40,9 +67,11 @@ void ExpectCountsMatchKills(const TestDatabase& database, const char* after)
     EXPECT_EQ(Folded(database.QueryColumn(kKeptByCombination)),
               Folded(database.QueryColumn(kCountedByCombination)))
         << after;
-    EXPECT_EQ(Folded(database.QueryColumn(kKeptByWeapon)),
-              Folded(database.QueryColumn(kCountedByWeapon)))
-        << after;
+    for (const KeptAndCounted& counts : kKillsAndSuicides) {
+        EXPECT_EQ(Folded(database.QueryColumn(counts.kept)),
+                  Folded(database.QueryColumn(counts.counted)))
+            << after << ": " << counts.kept;
+    }
     if (TestDatabase::Engine() == SqlEngine::SQLite) {
         EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM import_batch"), 0) << after;
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
@@ -199,24 +200,29 @@ void TestDatabase::RefuseRows(const CString& event, const CString& trigger, cons
          " FOR EACH ROW WHEN (" + condition + ") EXECUTE FUNCTION " + trigger + "()");
 }
 
-void TestDatabase::RemakeWithOlderSchema() const
+void TestDatabase::RemakeWithOlderSchema(OlderSchema schema) const
 {
     Connection connection(*this);
     CKillDb& db = connection.db();
-    for (const char* table : {"kill_count", "weapon_count", "kill", "session", "imported_log"})
+    for (const char* table : {"winner_day_count", "loser_day_count", "weapon_day_count",
+                              "kill_count", "weapon_count", "kill", "session", "imported_log"})
         ASSERT_TRUE(db.Execute(CString("DROP TABLE ") + table)) << table;
     db.Execute("DROP TABLE IF EXISTS import_batch");  // only a file database has one
-    std::ifstream file(FRAGORA_OLDER_SCHEMA);
-    std::stringstream text;
-    for (std::string line; std::getline(file, line);) {
-        if (line.rfind("--", 0) != 0) text << line << '\n';
+    const std::string folder = FRAGORA_SCHEMA_FIXTURES;
+    std::vector<std::string> files = {folder + "/schema_without_kept_counts.sql"};
+    if (schema == OlderSchema::WithoutDayCounts) {
+        const bool server = Engine() == SqlEngine::PostgreSQL;
+        files = {folder + "/schema_without_day_counts.sql",
+                 folder + (server ? "/schema_without_day_counts_postgresql.sql"
+                                  : "/schema_without_day_counts_sqlite.sql")};
     }
+    std::stringstream text;
+    for (const std::string& name : files) text << std::ifstream(name).rdbuf() << '\n';
     int made = 0;
-    for (std::string statement; std::getline(text, statement, ';');) {
-        CString sql = statement.c_str();
+    for (CString sql : ScriptStatements(text.str().c_str())) {
         sql.Replace("CASE_BLIND_TEXT", db.Dialect().CaseBlindText());
         sql.Replace("WIDE_INTEGER", db.Dialect().WideInteger());
-        if (sql.Trim().IsEmpty()) continue;
+        sql.Replace("KEY_ORDERED", db.Dialect().KeyOrderedTable());
         ASSERT_TRUE(db.Execute(sql)) << sql;
         ++made;
     }

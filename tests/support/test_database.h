@@ -65,9 +65,11 @@ public:
     // The same for changing a row, the condition over OLD. and NEW.column.
     void RefuseUpdates(const CString& table, const CString& condition) const;
 
-    // Makes the tables again, empty, as builds before the kept counts made them
-    // (the schema text kept in tests/db/fixtures), for tests of the upgrade.
-    void RemakeWithOlderSchema() const;
+    // Makes the tables again, empty, as older builds made them (the schema
+    // texts kept in tests/db/fixtures), for tests of the upgrade: before the
+    // kept counts, or with the counts over all time but without those per day.
+    enum class OlderSchema { WithoutKeptCounts, WithoutDayCounts };
+    void RemakeWithOlderSchema(OlderSchema schema = OlderSchema::WithoutKeptCounts) const;
 
     // The folder that holds odbcinst.ini and odbc.ini for this process.
     static const std::string& OdbcConfigFolder();

@@ -3,7 +3,8 @@
 -- counts. A trigger runs inside the statement, so the counts are committed or
 -- rolled back together with the kills, whoever writes them. Emptied counts go,
 -- so the lists no longer show them; after a rename a count takes the
--- spelling the kills now have.
+-- spelling the kills now have. A kill without a day lies in no time range and
+-- has no count per day.
 CREATE OR REPLACE FUNCTION kill_recount() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP = 'UPDATE' THEN
@@ -68,19 +69,19 @@ BEGIN
     INSERT INTO winner_day_count AS c (winner, kdate, weapon, kills, suicides)
         SELECT winner, kdate, weapon, SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END),
                SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END)
-        FROM new_kills GROUP BY winner, kdate, weapon
+        FROM new_kills WHERE kdate IS NOT NULL GROUP BY winner, kdate, weapon
         ON CONFLICT (winner, kdate, weapon) DO UPDATE SET kills = c.kills + excluded.kills,
             suicides = c.suicides + excluded.suicides;
     INSERT INTO loser_day_count AS c (loser, kdate, weapon, kills, suicides)
         SELECT loser, kdate, weapon, SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END),
                SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END)
-        FROM new_kills GROUP BY loser, kdate, weapon
+        FROM new_kills WHERE kdate IS NOT NULL GROUP BY loser, kdate, weapon
         ON CONFLICT (loser, kdate, weapon) DO UPDATE SET kills = c.kills + excluded.kills,
             suicides = c.suicides + excluded.suicides;
     INSERT INTO weapon_day_count AS c (kdate, weapon, kills, suicides)
         SELECT kdate, weapon, SUM(CASE WHEN winner <> loser THEN 1 ELSE 0 END),
                SUM(CASE WHEN winner = loser THEN 1 ELSE 0 END)
-        FROM new_kills GROUP BY kdate, weapon
+        FROM new_kills WHERE kdate IS NOT NULL GROUP BY kdate, weapon
         ON CONFLICT (kdate, weapon) DO UPDATE SET kills = c.kills + excluded.kills,
             suicides = c.suicides + excluded.suicides;
     RETURN NULL;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "db/connection_text.h"
@@ -102,13 +103,14 @@ DbFailure RunSchema(CKillDb& db, const std::vector<CString>& present = {},
 }
 
 // Fills a table of kills (suicides left out) and suicides per `key` from the
-// kills already stored.
-CString KillsAndSuicidesFill(const CString& table, const CString& key)
+// kills already stored that the condition picks.
+CString KillsAndSuicidesFill(const CString& table, const CString& key,
+                             const CString& condition = "1=1")
 {
     return "INSERT INTO " + table + " (" + key + ", kills, suicides) SELECT " + key +
            ", SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END),"
-           " SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill GROUP BY " +
-           key;
+           " SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) FROM kill WHERE " +
+           condition + " GROUP BY " + key;
 }
 
 // The schema is written to a file beside the target and moved into place only
@@ -176,9 +178,14 @@ SchemaUpgrade UpgradeKillTables(CKillDb& db)
             " SELECT winner, loser, weapon, COUNT(*) FROM kill GROUP BY winner, loser, weapon");
     }
     if (!has("weapon_count")) after.push_back(KillsAndSuicidesFill("weapon_count", "weapon"));
-    after.push_back(KillsAndSuicidesFill("winner_day_count", "winner, kdate, weapon"));
-    after.push_back(KillsAndSuicidesFill("loser_day_count", "loser, kdate, weapon"));
-    after.push_back(KillsAndSuicidesFill("weapon_day_count", "kdate, weapon"));
+    // A kill without a day lies in no time range.
+    const std::pair<const char*, const char*> dayCounts[] = {
+        {"winner_day_count", "winner, kdate, weapon"},
+        {"loser_day_count", "loser, kdate, weapon"},
+        {"weapon_day_count", "kdate, weapon"},
+    };
+    for (const auto& [table, key] : dayCounts)
+        after.push_back(KillsAndSuicidesFill(table, key, "kdate IS NOT NULL"));
     switch (RunSchema(db, present, after)) {
         case DbFailure::None:
             return SchemaUpgrade::Upgraded;

@@ -46,6 +46,8 @@ TEST_F(KeptCounts, FollowEveryChangeOfTheKills)
     Run("INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES "
         "(1, 20080102, 0, 'Raven', 'Cobra', 'Knife'), (1, 20080102, 1, 'Cobra', 'Raven', 'M79'),"
         "(1, 20080102, 2, 'Raven', 'COBRA', 'Knife'), (1, 20080102, 3, 'Raven', 'Raven', 'Knife')");
+    // A kill without a day is counted over all time only.
+    Run("INSERT INTO kill (winner, loser, weapon) VALUES ('Raven', 'Cobra', 'Knife')");
     ExpectCountsMatchKills(m_database, "inserts");
     EXPECT_EQ(m_database.QueryInt("SELECT kills FROM kill_count WHERE winner='MAJOR' AND "
                                   "loser='COBRA' AND weapon='AK-74'"),

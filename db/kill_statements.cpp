@@ -125,14 +125,29 @@ namespace {
 // The nicknames of a column of the kept counts, in order: one index seek per
 // nickname instead of a pass over every count. The walk finds them in the
 // column's own order, which its steps keep (the walk's own column would sort
-// by another collation).
-CString DistinctCountedNicks(const CString& column)
+// by another collation). A further condition on `name` can leave some out.
+CString DistinctCountedNicks(const CString& column, const CString& condition = CString())
 {
     const CString next = "SELECT MIN(" + column + ") FROM kill_count WHERE winner<>loser AND ";
     return "WITH RECURSIVE nick(name, step) AS (SELECT (" + next + column +
            " IS NOT NULL), 0 UNION ALL SELECT (" + next + column +
            ">name), step+1 FROM nick WHERE name IS NOT NULL)"
-           " SELECT name FROM nick WHERE name IS NOT NULL ORDER BY step";
+           " SELECT name FROM nick WHERE name IS NOT NULL" +
+           condition + " ORDER BY step";
+}
+
+// The nicknames of a column with a kill (not of oneself) in a range: each
+// nickname over all time is looked up in the counts per day of the range's
+// whole days, and then among the kills of the days it holds in part.
+CString DistinctNicksInRange(const CString& column, const RangeDays& days)
+{
+    CString condition = " AND (EXISTS (SELECT 1 FROM " + column + "_day_count WHERE " + column +
+                        "=name AND kills>0" + days.whole + ")";
+    if (!days.part.IsEmpty()) {
+        condition += " OR EXISTS (SELECT 1 FROM kill WHERE " + column + "=name AND winner<>loser" +
+                     days.part + ")";
+    }
+    return DistinctCountedNicks(column, condition + ")");
 }
 
 // The nicknames of a column among the kills a condition picks: from the kept
@@ -146,15 +161,19 @@ CString NickList(const CString& column, const CString& timeClause, const CString
 
 }  // namespace
 
-CString WinnerListStatement(const CString& timeClause, const CString& nickClause)
+CString WinnerListStatement(const CString& timeClause, const CString& nickClause,
+                            const std::optional<RangeDays>& days)
 {
     if (timeClause.IsEmpty() && nickClause.IsEmpty()) return DistinctCountedNicks("winner");
+    if (days && nickClause.IsEmpty()) return DistinctNicksInRange("winner", *days);
     return NickList("winner", timeClause, nickClause);
 }
 
-CString LoserListStatement(const CString& timeClause, const CString& winnerClause)
+CString LoserListStatement(const CString& timeClause, const CString& winnerClause,
+                           const std::optional<RangeDays>& days)
 {
     if (timeClause.IsEmpty() && winnerClause.IsEmpty()) return DistinctCountedNicks("loser");
+    if (days && winnerClause.IsEmpty()) return DistinctNicksInRange("loser", *days);
     return NickList("loser", timeClause, winnerClause);
 }
 

@@ -46,15 +46,6 @@ CString RenameLoserStatement(const CString& newNick, const CString& oldNick);
 // The kills that hold a nickname as killer, as victim or both.
 CString KillsWithNickStatement(const CString& nick);
 
-// The clauses are ready pieces (empty when their filter is off), such as
-// TimeRangeClauseText and NicknameClause give. Without a time range the lists
-// and counts come from the counts the database keeps per winner, loser and
-// weapon; with one, from the kills of the range.
-CString WinnerListStatement(const CString& timeClause, const CString& nickClause = CString());
-// The winner clause may carry a loser clause after it.
-CString LoserListStatement(const CString& timeClause, const CString& winnerClause);
-CString WeaponListStatement();
-
 // A time range cut at midnight: the days it holds whole (" AND kdate>=first
 // AND kdate<=last") and the kills of the one or two it holds in part (" AND
 // kdate IN (...)" and the moments of the range; empty when it holds no day in
@@ -63,6 +54,19 @@ struct RangeDays {
     CString whole;
     CString part;
 };
+
+// The clauses are ready pieces (empty when their filter is off), such as
+// TimeRangeClauseText and NicknameClause give. Without a time range the lists
+// and counts come from the counts the database keeps per winner, loser and
+// weapon; with one, from the kills of the range, or, given the range's days
+// and no nickname clause, from the counts kept per day and the kills of the
+// days the range holds in part.
+CString WinnerListStatement(const CString& timeClause, const CString& nickClause = CString(),
+                            const std::optional<RangeDays>& days = std::nullopt);
+// The winner clause may carry a loser clause after it.
+CString LoserListStatement(const CString& timeClause, const CString& winnerClause,
+                           const std::optional<RangeDays>& days = std::nullopt);
+CString WeaponListStatement();
 
 // The counts kept per day that hold the kills a condition picks: those of the
 // winner it names, of the loser it names, or of everyone.

@@ -45,14 +45,16 @@ CString ResolveNickIn(CKillDb& db, const CString& typed, NicknameColumn column,
 
 std::vector<CString> ReadWinnerNicks(CKillDb& db, const StatisticsFilter& filter)
 {
-    return ReadNicks(db, WinnerListStatement(TimeRangeClause(filter)));
+    return ReadNicks(
+        db, WinnerListStatement(TimeRangeClause(filter), CString(), TimeRangeDays(filter)));
 }
 
 std::vector<CString> ReadLoserNicks(CKillDb& db, const StatisticsFilter& filter)
 {
     const CString winnerClause =
         filter.byWinner ? NicknameClause(NicknameColumn::Winner, filter.winner) : CString();
-    return ReadNicks(db, LoserListStatement(TimeRangeClause(filter), winnerClause));
+    return ReadNicks(
+        db, LoserListStatement(TimeRangeClause(filter), winnerClause, TimeRangeDays(filter)));
 }
 
 CString ResolveWinnerNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed)

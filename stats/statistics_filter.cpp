@@ -31,6 +31,11 @@ CString TimeRangeClause(const StatisticsFilter& filter)
     return TimeRangeClauseText(filter.byTime, filter.fromKey, filter.toKey);
 }
 
+std::optional<RangeDays> TimeRangeDays(const StatisticsFilter& filter)
+{
+    return WholeDaysClauses(filter.byTime, filter.fromKey, filter.toKey);
+}
+
 bool SameNick(const CString& a, const CString& b)
 {
     if (a.GetLength() != b.GetLength()) return false;

@@ -2,8 +2,10 @@
 // matched against a list of nicknames read from the database.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "db/kill_statements.h"
 #include "platform/local_time.h"
 #include "platform/text_string.h"
 
@@ -24,6 +26,8 @@ CString MomentKey(const CTime& moment);
 
 // The filter's time clause, or the empty text when the time filter is off.
 CString TimeRangeClause(const StatisticsFilter& filter);
+// The filter's range cut at midnight, when it holds a day whole.
+std::optional<RangeDays> TimeRangeDays(const StatisticsFilter& filter);
 
 // Nicknames compare as the nickname boxes' own search does: ignoring the letter
 // case of A-Z and of the accented Latin-1 capitals.

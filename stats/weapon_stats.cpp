@@ -63,7 +63,7 @@ CString SkillSortKey(const CString& skill, const CString& orderKey)
 // The nickname clauses of one run, built once.
 struct WeaponClauses {
     explicit WeaponClauses(const StatisticsFilter& f)
-        : filter(f), time(TimeRangeClause(f)), days(WholeDaysClauses(f.byTime, f.fromKey, f.toKey))
+        : filter(f), time(TimeRangeClause(f)), days(TimeRangeDays(f))
     {
         if (f.byWinner) {
             winnerAsWinner = NicknameClause(NicknameColumn::Winner, f.winner);

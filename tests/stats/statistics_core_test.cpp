@@ -1,5 +1,6 @@
 // The statistics core on the real driver, without any window.
 #include <cstdlib>
+#include <iterator>
 
 #include "stats/nick_lists.h"
 #include "stats/skill_colour.h"
@@ -52,6 +53,10 @@ StatisticsFilter ToCoreFilter(const Filter& f)
     return filter;
 }
 
+// Besides the filter cases' range: one beginning at midnight, one inside a day.
+constexpr std::pair<long long, long long> kOtherRanges[] = {{20240220000000, 20240305235900},
+                                                            {20240305000000, 20240305235900}};
+
 // Every filter, and with the time filter several ranges: whole days in the
 // middle and days in part at either end, a range beginning at midnight, one
 // inside a single day. A weapon spelt three ways across those days is still one.
@@ -73,8 +78,7 @@ TEST_F(StatisticsCore, WeaponViewMatchesTheKillListForEveryFilter)
     for (const auto& [name, f] : FilterCases(kills)) {
         cases.emplace_back(name, f);
         if (!f.range) continue;
-        for (const auto& range : {std::pair(20240220000000LL, 20240305235900LL),
-                                  std::pair(20240305000000LL, 20240305235900LL)}) {
+        for (const auto& range : kOtherRanges) {
             Filter other = f;
             other.range = range;
             cases.emplace_back(name + " from " + std::to_string(range.first), other);
@@ -121,6 +125,33 @@ TEST_F(StatisticsCore, WeaponViewMatchesTheKillListForEveryFilter)
         EXPECT_EQ(view.total.deaths.str(), byNick ? std::to_string(total.deaths) : "");
         EXPECT_EQ(view.total.suicides.str(), both ? "" : std::to_string(total.suicides));
         EXPECT_EQ(view.total.skill.IsEmpty(), !byNick);
+    }
+}
+
+// The killers and the victims (suicides aside) of each range, each once, in order.
+TEST_F(StatisticsCore, NickListsOfARangeMatchTheKillList)
+{
+    const std::vector<TestKill> kills = FilterCaseKills();
+    Open(kills);
+    const auto folded = [](const std::vector<CString>& nicks) {
+        std::vector<std::string> names;
+        for (const CString& nick : nicks) names.push_back(Folded(nick.str()));
+        return names;
+    };
+    std::vector<std::pair<long long, long long>> ranges = {kFilterCaseRange};
+    ranges.insert(ranges.end(), std::begin(kOtherRanges), std::end(kOtherRanges));
+    for (const auto& [from, to] : ranges) {
+        SCOPED_TRACE(from);
+        std::vector<std::string> winners, losers;
+        for (const TestKill& kill : kills) {
+            if (MomentOf(kill) < from || MomentOf(kill) > to) continue;
+            if (SameName(kill.winner.str(), kill.loser.str())) continue;
+            winners.push_back(Folded(kill.winner.str()));
+            losers.push_back(Folded(kill.loser.str()));
+        }
+        const Filter range{std::nullopt, std::nullopt, std::pair(from, to)};
+        EXPECT_EQ(folded(ReadWinnerNicks(m_db, ToCoreFilter(range))), SortedDistinct(winners));
+        EXPECT_EQ(folded(ReadLoserNicks(m_db, ToCoreFilter(range))), SortedDistinct(losers));
     }
 }
 

@@ -39,16 +39,19 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QChart* BuildChart();
-    void ShowTooltip(int point);
+    void PointHovered(bool on, int point);
+    void ShowTooltip();
     QPixmap Picture() { return m_view ? m_view->grab() : grab(); }
     void SavePicture();
 
     TrendChart m_data;
     QFont m_font;
     QChartView* m_view = nullptr;
+    int m_hoveredPoint = -1;  // the point whose bar or line point the mouse is on, if any
 };
 
 TrendChartWindow::TrendChartWindow(QWidget* owner, const TrendChart& chart)
@@ -76,6 +79,10 @@ TrendChartWindow::TrendChartWindow(QWidget* owner, const TrendChart& chart)
         m_view = new QChartView(BuildChart(), this);
         m_view->setRenderHint(QPainter::Antialiasing);
         m_view->setBackgroundBrush(ToQColor(m_data.background));
+        // When the mouse comes to rest the view asks its items for their tool tips and,
+        // since Qt Charts' items have none, hides any tip shown: the point's numbers
+        // would vanish a moment after they appeared.
+        m_view->viewport()->installEventFilter(this);
         layout->addWidget(m_view);
     }
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -139,9 +146,7 @@ QChart* TrendChartWindow::BuildChart()
             highest = std::max(highest, value);
         }
         set->append(values);
-        connect(set, &QBarSet::hovered, this, [this](bool on, int index) {
-            if (on) ShowTooltip(index);
-        });
+        connect(set, &QBarSet::hovered, this, &TrendChartWindow::PointHovered);
         bars->append(set);
     }
     chart->addSeries(bars);
@@ -160,7 +165,7 @@ QChart* TrendChartWindow::BuildChart()
         skill.append({static_cast<double>(i), m_data.line[static_cast<size_t>(i)]});
     line->append(skill);
     connect(line, &QLineSeries::hovered, this, [this](const QPointF& at, bool on) {
-        if (on) ShowTooltip(static_cast<int>(std::lround(at.x())));
+        PointHovered(on, static_cast<int>(std::lround(at.x())));
     });
     chart->addSeries(line);
     line->attachAxis(xAxis);
@@ -177,10 +182,31 @@ QChart* TrendChartWindow::BuildChart()
     return chart;
 }
 
-void TrendChartWindow::ShowTooltip(int point)
+void TrendChartWindow::PointHovered(bool on, int point)
 {
-    if (point < 0 || point >= static_cast<int>(m_data.tooltips.size())) return;
-    QToolTip::showText(QCursor::pos(), ToQt(m_data.tooltips[static_cast<size_t>(point)]), this);
+    if (on) {
+        m_hoveredPoint = point;
+        ShowTooltip();
+    } else if (point == m_hoveredPoint) {
+        m_hoveredPoint = -1;
+        QToolTip::hideText();
+    }
+}
+
+void TrendChartWindow::ShowTooltip()
+{
+    if (m_hoveredPoint < 0 || m_hoveredPoint >= static_cast<int>(m_data.tooltips.size())) return;
+    QToolTip::showText(QCursor::pos(), ToQt(m_data.tooltips[static_cast<size_t>(m_hoveredPoint)]),
+                       this);
+}
+
+bool TrendChartWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+        ShowTooltip();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TrendChartWindow::contextMenuEvent(QContextMenuEvent* event)

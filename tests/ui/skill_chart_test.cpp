@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPointer>
@@ -137,7 +138,15 @@ TEST(SkillChart, F2ShowsThePlayersSessionsAndEscapeClosesIt)
         const QPoint bar = view->mapFromScene(view->chart()->mapToPosition(value, nullptr));
         QTest::mouseMove(view->viewport(), bar);
         ProcessEventsUntil([] { return QToolTip::isVisible(); });
-        EXPECT_EQ(QToolTip::text(), "01.03.2024 20:00\nKills 3, deaths 1\nSkill 75.0 %");
+        const QString numbers = "01.03.2024 20:00\nKills 3, deaths 1\nSkill 75.0 %";
+        EXPECT_EQ(QToolTip::text(), numbers);
+        // The mouse comes to rest: the numbers stay (a tip is hidden 300 ms after the
+        // request to hide it).
+        QHelpEvent rest(QEvent::ToolTip, bar, view->viewport()->mapToGlobal(bar));
+        QCoreApplication::sendEvent(view->viewport(), &rest);
+        QTest::qWait(600);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), numbers);
         CloseWithEscape(chart);
     });
 }

@@ -105,6 +105,55 @@ CString CloseImportBatchStatement(const SqlDialect& dialect)
     return "DELETE FROM import_batch";
 }
 
+CString ImportBatchCountedStatement(const SqlDialect& dialect)
+{
+    if (dialect.Engine() != SqlEngine::SQLite) return "";
+    return "UPDATE import_batch SET first_kill = (SELECT COALESCE(MAX(rowid), 0) + 1 FROM kill)";
+}
+
+namespace {
+
+struct KeptCountTable {
+    const char* name;
+    const char* key;
+    bool suicidesApart;
+};
+
+KeptCountTable CountTable(KeptCount count)
+{
+    switch (count) {
+        case KeptCount::ByCombination:
+            return {"kill_count", "winner, loser, weapon", false};
+        case KeptCount::ByWeapon:
+            return {"weapon_count", "weapon", true};
+        case KeptCount::ByWinnerDay:
+            return {"winner_day_count", "winner, kdate, weapon", true};
+        case KeptCount::ByLoserDay:
+            return {"loser_day_count", "loser, kdate, weapon", true};
+        case KeptCount::ByDay:
+            break;
+    }
+    return {"weapon_day_count", "kdate, weapon", true};
+}
+
+}  // namespace
+
+CString CountIncrementHead(KeptCount count)
+{
+    const KeptCountTable table = CountTable(count);
+    return CString("INSERT INTO ") + table.name + " (" + table.key +
+           (table.suicidesApart ? ", kills, suicides) VALUES " : ", kills) VALUES ");
+}
+
+CString CountIncrementTail(KeptCount count)
+{
+    const KeptCountTable table = CountTable(count);
+    const CString kept = CString(table.name) + ".";
+    return CString(" ON CONFLICT (") + table.key + ") DO UPDATE SET kills = " + kept +
+           "kills + excluded.kills" +
+           (table.suicidesApart ? ", suicides = " + kept + "suicides + excluded.suicides" : "");
+}
+
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick)
 {
     return "UPDATE kill SET winner=" + Quoted(newNick) + " WHERE winner=" + Quoted(oldNick);

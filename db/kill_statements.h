@@ -40,6 +40,19 @@ CString ImportedLogInsertStatement(const CString& fileName, const CString& conte
 // each statement's kills as a whole anyway.
 CString OpenImportBatchStatement(const SqlDialect& dialect);
 CString CloseImportBatchStatement(const SqlDialect& dialect);
+// For a batch whose kills the import has added to the counts itself: the batch's mark moves
+// past its kills, so that closing the batch counts none of them a second time.
+CString ImportBatchCountedStatement(const SqlDialect& dialect);
+
+// The counts kept beside the kills.
+enum class KeptCount { ByCombination, ByWeapon, ByWinnerDay, ByLoserDay, ByDay };
+// Kills added to a kept count, several rows in one statement like the kills themselves:
+// the head, then each row's values separated by commas, then the tail. A row holds the
+// count's key (winner, loser, weapon; weapon; winner, kdate, weapon; loser, kdate, weapon;
+// kdate, weapon) and then the kills; every count but the one by combination keeps the
+// suicides apart, in a last value. A key the count does not hold yet starts a count.
+CString CountIncrementHead(KeptCount count);
+CString CountIncrementTail(KeptCount count);
 
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick);
 CString RenameLoserStatement(const CString& newNick, const CString& oldNick);

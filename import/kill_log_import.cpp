@@ -9,6 +9,7 @@
 
 #include "db/kill_statements.h"
 #include "import/content_hash.h"
+#include "import/kill_count_tally.h"
 #include "import/kill_log_parser.h"
 #include "platform/file_find.h"
 #include "platform/file_operations.h"
@@ -80,6 +81,8 @@ private:
     // Kills are gathered and sent kImportKillsPerInsert rows to a statement.
     bool StoreKill(const KillRecord& record);
     bool FlushKills();
+    // The latest kills tallied were not stored after all.
+    void ForgetUntallied(size_t kills);
     bool StoreSession(const KillLogSession& session);
     CString ChooseDisposal(bool failed, int stored) const;
     std::optional<CString> RecordedDisposal(const CString& name, const CString& hash);
@@ -89,7 +92,7 @@ private:
     // The batch: logs stored in one transaction, disposed of once it is committed.
     bool BeginBatch();
     bool OpenCountedBatch();
-    // Brings the kept counts up to date with the kills stored so far in this transaction.
+    // Brings the kept counts up to date with the kills stored in this transaction.
     bool CountStoredKills();
     bool CommitBatch();
     int KillsPerCommit() const;
@@ -114,7 +117,7 @@ private:
     int m_nFileKills = 0;                 // kills of the current log stored so far
     bool m_bTransaction = false;
     bool m_bCountedBatch = false;  // the batch's kills are counted when it is closed
-    int m_nUncountedKills = 0;     // kills stored since the counts were last brought up
+    KillCountTally m_tally;        // the counted batch's kills stored so far
 };
 
 ImportOutcome ImportRun::Run()
@@ -217,13 +220,8 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
     if (outcome.stored > 0 && !RecordIdentity(name, hash, disposal)) return false;
     m_stored.push_back({path, disposal});
     m_nStoredKills += outcome.stored;
-    m_nUncountedKills += outcome.stored;
     // A failed file is set aside at once, with what was stored before the failure.
-    if (outcome.failed || m_nStoredKills >= KillsPerCommit()) {
-        if (!CommitBatch()) return false;
-    } else if (m_bCountedBatch && m_nUncountedKills >= m_batching.killsPerCount) {
-        if (!CountStoredKills() || !OpenCountedBatch()) return false;
-    }
+    if ((outcome.failed || m_nStoredKills >= KillsPerCommit()) && !CommitBatch()) return false;
     return !outcome.sessionFailed;
 }
 
@@ -272,6 +270,8 @@ bool ImportRun::StoreKill(const KillRecord& record)
         return false;
     }
     m_pendingKills.push_back(std::move(*values));
+    if (m_bCountedBatch)
+        m_tally.Add(record.strDate, record.strKiller, record.strVictim, record.strWeapon);
     return static_cast<int>(m_pendingKills.size()) < kImportKillsPerInsert || FlushKills();
 }
 
@@ -293,12 +293,23 @@ bool ImportRun::FlushKills()
         return true;
     }
     // Trouble of the whole batch (a full disk, a lost connection) is no single row's.
-    if (m_db.LastFailure() != DbFailure::Refused) return false;
-    for (const CString& row : rows) {
-        if (!m_db.Execute(KillInsertHead() + row)) return false;
+    if (m_db.LastFailure() != DbFailure::Refused) {
+        ForgetUntallied(rows.size());
+        return false;
+    }
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (!m_db.Execute(KillInsertHead() + rows[row])) {
+            ForgetUntallied(rows.size() - row);
+            return false;
+        }
         ++m_nFileKills;
     }
     return true;
+}
+
+void ImportRun::ForgetUntallied(size_t kills)
+{
+    if (m_bCountedBatch) m_tally.ForgetLatest(kills);
 }
 
 bool ImportRun::StoreSession(const KillLogSession& session)
@@ -356,13 +367,14 @@ bool ImportRun::BeginBatch()
     return OpenCountedBatch();
 }
 
-// Counting a batch's kills together, once, costs a fraction of counting each as it comes.
-// A database made before batches were counted has no place for the mark and counts each
-// kill as it comes.
+// Counting a batch's kills together, once, costs a fraction of counting each as it comes:
+// the batch's mark makes the database leave its kills to the import's tally. A database
+// made before batches were counted has no place for the mark and counts each kill as it
+// comes.
 bool ImportRun::OpenCountedBatch()
 {
     const CString open = OpenImportBatchStatement(m_db.Dialect());
-    m_nUncountedKills = 0;
+    m_tally.Clear();
     m_bCountedBatch = !open.IsEmpty() && m_db.Execute(open);
     return m_bCountedBatch || open.IsEmpty() || !BatchLost();
 }
@@ -372,18 +384,17 @@ bool ImportRun::CountStoredKills()
 {
     if (!m_bCountedBatch) return true;
     m_bCountedBatch = false;
-    if (m_db.Execute(CloseImportBatchStatement(m_db.Dialect()))) return true;
+    if (m_tally.AddToCounts(m_db) && m_db.Execute(ImportBatchCountedStatement(m_db.Dialect())) &&
+        m_db.Execute(CloseImportBatchStatement(m_db.Dialect())))
+        return true;
     AbandonBatch(m_db.LastFailure());
     return false;
 }
 
-// A server counts each statement's kills as they come and keeps every statement's version of
-// a count row until the commit; each later statement steps over all of them. There a batch
-// ends after one counting step's worth of kills.
 int ImportRun::KillsPerCommit() const
 {
     if (!OpenImportBatchStatement(m_db.Dialect()).IsEmpty()) return m_batching.killsPerCommit;
-    return std::min(m_batching.killsPerCommit, m_batching.killsPerCount);
+    return std::min(m_batching.killsPerCommit, m_batching.killsPerServerCommit);
 }
 
 bool ImportRun::CommitBatch()
@@ -421,6 +432,7 @@ void ImportRun::AbandonBatch(DbFailure failure)
     if (m_bTransaction) m_db.Rollback();
     m_bTransaction = false;
     m_bCountedBatch = false;
+    m_tally.Clear();
     m_stored.clear();
     m_nStoredKills = 0;
     m_reporter.ShowMessage(TroubleMessage(failure));

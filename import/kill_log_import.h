@@ -39,27 +39,28 @@ enum class ImportOutcome {
 };
 
 // Kills gathered in one transaction before it is committed; a log is never split, and a
-// failed log, an abort and the end of the run commit at once. Each commit writes every page
-// of the kept counts that its kills touched, and a large batch touches most of them, so
-// the bytes written grow with the number of commits, not with the kills; a batch of a
-// million kills keeps them within a few times the database's size.
+// failed log, an abort and the end of the run commit at once. The import tallies the
+// batch's kills as it stores them (16 bytes each) and adds them to the kept counts before
+// the commit, each count in its key order. Each commit writes every page of the kept
+// counts that its kills touched, and a large batch touches most of them, so the bytes
+// written grow with the number of commits, not with the kills; a batch of a million kills
+// keeps them within a few times the database's size.
 constexpr int kImportKillsPerCommit = 1000000;
-// Kills counted together inside a batch: the counts of a batch's kills are brought up to
-// date in one grouped step each time this many have been stored (at the end of a log), and
-// before the commit. Grouping sorts the kills in memory, so a step's size bounds the memory
-// an import needs beside the page cache.
-constexpr int kImportKillsPerCount = 100000;
+// A server counts each statement's kills as they come and keeps every statement's version
+// of a count row until the commit; each later statement steps over all of them. There a
+// batch ends after this many kills.
+constexpr int kImportKillsPerServerCommit = 100000;
 // Kills sent in one statement: the SQLite driver prepares every statement anew, a server
 // answers each one with a round trip, and the counts kept beside the kills are brought up
 // to date once per statement (on a server each time as a new version of the count rows,
 // which later statements of the transaction step over). Most logs fit in one.
 constexpr int kImportKillsPerInsert = 1000;
 
-// How an import gathers its kills into transactions and counting steps; tests take small
-// ones so that a few logs cross their bounds.
+// How an import gathers its kills into transactions; tests take small ones so that a few
+// logs cross their bounds.
 struct ImportBatching {
     int killsPerCommit = kImportKillsPerCommit;
-    int killsPerCount = kImportKillsPerCount;
+    int killsPerServerCommit = kImportKillsPerServerCommit;
 };
 
 // One run at a time per database, also from other machines: a run that finds another one

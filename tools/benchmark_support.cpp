@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "db/kill_statements.h"
+#include "import/kill_count_tally.h"
 
 void SilentImportReporter::ShowMessage(const CString& text)
 {
@@ -22,9 +23,11 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
                           const std::vector<ExpectedSession>& sessions)
 {
     if (!db.BeginTransaction()) return false;
-    // The kills are counted as the import counts them: once, when the batch closes.
+    // The kills are counted as the import counts them: tallied as they are sent, and added
+    // to the counts once, when the batch closes.
     const CString openBatch = OpenImportBatchStatement(db.Dialect());
     if (!openBatch.IsEmpty() && !db.Execute(openBatch)) return false;
+    KillCountTally tally;
     int session = 0;
     size_t next = 0;  // kills come file by file, in the order of the sessions
     for (const ExpectedSession& s : sessions) {
@@ -36,6 +39,9 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
                 KillRowValues(session, FormatString("%d", k.kdate), FormatString("%d", k.ktime),
                               k.winner.c_str(), k.loser.c_str(), k.weapon.c_str());
             if (!values) return false;
+            if (!openBatch.IsEmpty())
+                tally.Add(FormatString("%d", k.kdate), k.winner.c_str(), k.loser.c_str(),
+                          k.weapon.c_str());
             sql += (rows == 0 ? KillInsertHead() : CString(", ")) + *values;
             if (++rows == kImportKillsPerInsert) {
                 if (!db.Execute(sql)) return false;
@@ -49,6 +55,8 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
             FormatString("%d", s.toDate), FormatString("%d", s.toTime));
         if (!insert || !db.Execute(*insert)) return false;
     }
-    const CString closeBatch = CloseImportBatchStatement(db.Dialect());
-    return (closeBatch.IsEmpty() || db.Execute(closeBatch)) && db.Commit();
+    return (openBatch.IsEmpty() ||
+            (tally.AddToCounts(db) && db.Execute(ImportBatchCountedStatement(db.Dialect())) &&
+             db.Execute(CloseImportBatchStatement(db.Dialect())))) &&
+           db.Commit();
 }

@@ -2,7 +2,7 @@
 // directory given on its command line and prints every step of the run as it happens,
 // so that the test can kill it at chosen moments.
 //   import_crash_child <database file> <game directory ending with a separator>
-//                      <kills per commit> <kills per count> <backups 0 or 1>
+//                      <kills per commit> <kills per server commit> <backups 0 or 1>
 #include <cstdio>
 #include <cstdlib>
 

@@ -30,10 +30,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kSafetyLimitMs = 60000;
-// Small commits, so that kills fall before, inside and after them, and counting steps
-// inside every batch.
+// Small commits, so that kills fall before, inside and after them; a server commits more
+// often still.
 constexpr int kSmallCommit = 100;
-constexpr int kSmallCount = 40;
+constexpr int kSmallServerCommit = 40;
 constexpr std::int64_t kNow = 1767225600;  // 2026-01-01
 constexpr std::int64_t kYear = 365 * 86400;
 
@@ -112,7 +112,7 @@ public:
             IMPORT_CRASH_CHILD,
             {QString::fromStdString(m_database.file()),
              QString::fromStdString(m_games[machine].path() + "/"), QString::number(killsPerCommit),
-             QString::number(kSmallCount), QString::number(backup ? 1 : 0)});
+             QString::number(kSmallServerCommit), QString::number(backup ? 1 : 0)});
         EXPECT_TRUE(child.waitForStarted(kSafetyLimitMs));
         return &child;
     }

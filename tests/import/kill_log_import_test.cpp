@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "db/kill_statements.h"
 #include "support/kept_counts.h"
 #include "support/limited_space.h"
 #include "support/plain_user.h"
@@ -302,6 +303,33 @@ TEST_F(KillLogImportTest, RefusedKillDeepInALongLogKeepsExactlyTheKillsBeforeIt)
     ExpectCountsMatchKills(m_database, "a refused kill");
     EXPECT_EQ(Sessions(), std::vector<std::string>{});
     EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});
+}
+
+// The import counts its batches' kills itself: spellings that differ only in the letter
+// case of A-Z are one nickname or weapon, a kill of oneself in another spelling is a
+// suicide, and the kills add to counts that other writers' kills began.
+TEST_F(KillLogImportTest, KeptCountsTakeEveryBatchWhateverTheLetterCase)
+{
+    ASSERT_TRUE(
+        m_db.Execute(*KillInsertStatement(0, "20080101", "000000", "major", "Zed", "Ben's gun")));
+    ASSERT_TRUE(m_db.Execute(*SessionInsertStatement(0, "20080101", "000000", "20080101", "0")));
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"Major", "zed", "Ben's gun"},
+                                               {"MAJOR", "major", "M79"},
+                                               {"zed", "Major", "BEN'S GUN"}}));
+    WriteLog("KillLog-b.txt",
+             Log("11:00:00", {{"major", "ZED", "ben's gun"}, {"Zed", "zed", "M79"}}));
+
+    // Two batches of logs, the second one's counts on top of the first one's.
+    ASSERT_EQ(ImportKillLogFiles(m_db, m_settings, m_reporter, {3, 3}), ImportOutcome::Ran);
+
+    EXPECT_EQ(m_reporter.messages, std::vector<std::string>{});
+    ExpectCountsMatchKills(m_database, "imports in two batches");
+    EXPECT_EQ(m_database.QueryInt("SELECT kills FROM kill_count WHERE winner='MAJOR' AND "
+                                  "loser='zed' AND weapon='BEN''S GUN'"),
+              3);
+    EXPECT_EQ(m_database.QueryColumn("SELECT weapon || ' ' || kills || ' ' || suicides FROM "
+                                     "weapon_day_count ORDER BY weapon"),
+              (std::vector<std::string>{"Ben's gun 4 0", "M79 0 2"}));
 }
 
 TEST_F(KillLogImportTest, RefusedSessionEndsTheRunAfterSettingTheFileAside)

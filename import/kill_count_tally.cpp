@@ -1,0 +1,162 @@
+#include "import/kill_count_tally.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+// Rows of counts sent in one statement, as many as kills in one insert.
+constexpr size_t kCountRowsPerStatement = 1000;
+
+enum class Field { Winner, Loser, Weapon, Day };
+
+const KeptCount kKeptCounts[] = {KeptCount::ByCombination, KeptCount::ByWeapon,
+                                 KeptCount::ByWinnerDay, KeptCount::ByLoserDay, KeptCount::ByDay};
+
+// The key of a kept count, in its order.
+std::vector<Field> KeyFields(KeptCount count)
+{
+    switch (count) {
+        case KeptCount::ByCombination:
+            return {Field::Winner, Field::Loser, Field::Weapon};
+        case KeptCount::ByWeapon:
+            return {Field::Weapon};
+        case KeptCount::ByWinnerDay:
+            return {Field::Winner, Field::Day, Field::Weapon};
+        case KeptCount::ByLoserDay:
+            return {Field::Loser, Field::Day, Field::Weapon};
+        case KeptCount::ByDay:
+            break;
+    }
+    return {Field::Day, Field::Weapon};
+}
+
+// The database's own comparison of these columns: the letters A-Z as a-z, every other
+// byte as it is.
+std::string Folded(const CString& text)
+{
+    std::string folded = text.str();
+    for (char& ch : folded) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return folded;
+}
+
+}  // namespace
+
+void KillCountTally::Add(const CString& day, const CString& winner, const CString& loser,
+                         const CString& weapon)
+{
+    m_kills.push_back({Number(winner), Number(loser), Number(weapon),
+                       static_cast<std::uint32_t>(std::strtoul(day, nullptr, 10))});
+}
+
+std::uint32_t KillCountTally::Number(const CString& text)
+{
+    const auto [entry, added] =
+        m_numbers.try_emplace(Folded(text), static_cast<std::uint32_t>(m_literals.size()));
+    if (added) m_literals.push_back("'" + SqlText(text) + "'");
+    return entry->second;
+}
+
+void KillCountTally::ForgetLatest(size_t kills)
+{
+    m_kills.resize(m_kills.size() - std::min(kills, m_kills.size()));
+}
+
+void KillCountTally::Clear()
+{
+    m_kills.clear();
+    m_numbers.clear();
+    m_literals.clear();
+}
+
+bool KillCountTally::AddToCounts(CKillDb& db)
+{
+    NumberInKeyOrder();
+    bool added = true;
+    for (KeptCount count : kKeptCounts) {
+        if (added) added = AddToCount(db, count);
+    }
+    Clear();
+    return added;
+}
+
+void KillCountTally::NumberInKeyOrder()
+{
+    std::vector<std::pair<const std::string*, std::uint32_t>> texts;
+    texts.reserve(m_numbers.size());
+    for (const auto& [folded, number] : m_numbers) texts.emplace_back(&folded, number);
+    std::sort(texts.begin(), texts.end(),
+              [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::vector<std::uint32_t> renumbered(texts.size());
+    std::vector<CString> literals(texts.size());
+    for (std::uint32_t rank = 0; rank < texts.size(); ++rank) {
+        renumbered[texts[rank].second] = rank;
+        literals[rank] = std::move(m_literals[texts[rank].second]);
+    }
+    m_literals.swap(literals);
+    for (auto& [folded, number] : m_numbers) number = renumbered[number];
+    for (Kill& kill : m_kills) {
+        kill.winner = renumbered[kill.winner];
+        kill.loser = renumbered[kill.loser];
+        kill.weapon = renumbered[kill.weapon];
+    }
+}
+
+bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
+{
+    const std::vector<Field> fields = KeyFields(count);
+    const auto value = [](const Kill& kill, Field field) {
+        switch (field) {
+            case Field::Winner:
+                return kill.winner;
+            case Field::Loser:
+                return kill.loser;
+            case Field::Weapon:
+                return kill.weapon;
+            case Field::Day:
+                break;
+        }
+        return kill.day;
+    };
+    const auto keyOf = [&](const Kill& kill) {
+        std::array<std::uint32_t, 3> key{};
+        for (size_t i = 0; i < fields.size(); ++i) key[i] = value(kill, fields[i]);
+        return key;
+    };
+    std::sort(m_kills.begin(), m_kills.end(),
+              [&](const Kill& a, const Kill& b) { return keyOf(a) < keyOf(b); });
+
+    const bool suicidesApart = count != KeptCount::ByCombination;
+    const CString head = CountIncrementHead(count), tail = CountIncrementTail(count);
+    CString sql;
+    size_t rows = 0;
+    for (auto first = m_kills.begin(); first != m_kills.end();) {
+        const auto key = keyOf(*first);
+        long long kills = 0, suicides = 0;
+        auto next = first;
+        for (; next != m_kills.end() && keyOf(*next) == key; ++next) {
+            if (suicidesApart && next->winner == next->loser)
+                ++suicides;
+            else
+                ++kills;
+        }
+        first = next;
+        sql += rows == 0 ? head : CString(", ");
+        sql += "(";
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) sql += ", ";
+            sql += fields[i] == Field::Day ? FormatString("%u", key[i]) : m_literals[key[i]];
+        }
+        sql += suicidesApart ? FormatString(", %lld, %lld)", kills, suicides)
+                             : FormatString(", %lld)", kills);
+        if (++rows == kCountRowsPerStatement || first == m_kills.end()) {
+            if (!db.Execute(sql + tail)) return false;
+            sql.Empty();
+            rows = 0;
+        }
+    }
+    return true;
+}

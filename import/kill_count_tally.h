@@ -1,0 +1,50 @@
+// The kills an import has stored in its open batch, tallied for the counts the database
+// keeps beside them. The import parses every kill anyway; tallied here, the batch's kills
+// are added to the counts without the database reading them back or sorting them. Each
+// count then gets its rows in the order of its key, so that every page of the counts is
+// read and written once per batch, however large the counts have grown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/kill_db.h"
+#include "db/kill_statements.h"
+#include "platform/text_string.h"
+
+class KillCountTally {
+public:
+    // A stored kill, with its values as its row holds them (the day all digits, yyyymmdd).
+    void Add(const CString& day, const CString& winner, const CString& loser,
+             const CString& weapon);
+    size_t Size() const { return m_kills.size(); }
+    // Forgets the latest kills, whose rows the database did not store after all.
+    void ForgetLatest(size_t kills);
+    void Clear();
+    // Adds the tallied kills to every kept count, and forgets them. False when the database
+    // refused a statement; the counts are then incomplete and the transaction must not
+    // be committed.
+    bool AddToCounts(CKillDb& db);
+
+private:
+    // Nicknames and weapons by number, one number for the spellings that differ only in
+    // the letter case of A-Z, as the database's columns compare them.
+    struct Kill {
+        std::uint32_t winner;
+        std::uint32_t loser;
+        std::uint32_t weapon;
+        std::uint32_t day;
+    };
+    std::uint32_t Number(const CString& text);
+    // Renumbers the texts in the database's order of them, so that ordered numbers are
+    // ordered keys.
+    void NumberInKeyOrder();
+    bool AddToCount(CKillDb& db, KeptCount count);
+
+    std::vector<Kill> m_kills;
+    std::unordered_map<std::string, std::uint32_t> m_numbers;  // by the text, A-Z folded
+    std::vector<CString> m_literals;  // by number: the first spelling, as an SQL literal
+};

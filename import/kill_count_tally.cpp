@@ -9,28 +9,30 @@ namespace {
 // Rows of counts sent in one statement, as many as kills in one insert.
 constexpr size_t kCountRowsPerStatement = 1000;
 
-enum class Field { Winner, Loser, Weapon, Day };
-
 const KeptCount kKeptCounts[] = {KeptCount::ByCombination, KeptCount::ByWeapon,
                                  KeptCount::ByWinnerDay, KeptCount::ByLoserDay, KeptCount::ByDay};
 
+}  // namespace
+
 // The key of a kept count, in its order.
-std::vector<Field> KeyFields(KeptCount count)
+std::vector<KillCountTally::Field> KillCountTally::KeyFields(KeptCount count)
 {
     switch (count) {
         case KeptCount::ByCombination:
-            return {Field::Winner, Field::Loser, Field::Weapon};
+            return {kWinner, kLoser, kWeapon};
         case KeptCount::ByWeapon:
-            return {Field::Weapon};
+            return {kWeapon};
         case KeptCount::ByWinnerDay:
-            return {Field::Winner, Field::Day, Field::Weapon};
+            return {kWinner, kDay, kWeapon};
         case KeptCount::ByLoserDay:
-            return {Field::Loser, Field::Day, Field::Weapon};
+            return {kLoser, kDay, kWeapon};
         case KeptCount::ByDay:
             break;
     }
-    return {Field::Day, Field::Weapon};
+    return {kDay, kWeapon};
 }
+
+namespace {
 
 // The database's own comparison of these columns: the letters A-Z as a-z, every other
 // byte as it is.
@@ -48,8 +50,8 @@ std::string Folded(const CString& text)
 void KillCountTally::Add(const CString& day, const CString& winner, const CString& loser,
                          const CString& weapon)
 {
-    m_kills.push_back({Number(winner), Number(loser), Number(weapon),
-                       static_cast<std::uint32_t>(std::strtoul(day, nullptr, 10))});
+    m_kills.push_back(Kill{Number(winner), Number(loser), Number(weapon),
+                           static_cast<std::uint32_t>(std::strtoul(day, nullptr, 10))});
 }
 
 std::uint32_t KillCountTally::Number(const CString& text)
@@ -99,59 +101,44 @@ void KillCountTally::NumberInKeyOrder()
     m_literals.swap(literals);
     for (auto& [folded, number] : m_numbers) number = renumbered[number];
     for (Kill& kill : m_kills) {
-        kill.winner = renumbered[kill.winner];
-        kill.loser = renumbered[kill.loser];
-        kill.weapon = renumbered[kill.weapon];
+        for (Field field : {kWinner, kLoser, kWeapon}) kill[field] = renumbered[kill[field]];
     }
 }
 
 bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
 {
     const std::vector<Field> fields = KeyFields(count);
-    const auto value = [](const Kill& kill, Field field) {
-        switch (field) {
-            case Field::Winner:
-                return kill.winner;
-            case Field::Loser:
-                return kill.loser;
-            case Field::Weapon:
-                return kill.weapon;
-            case Field::Day:
-                break;
+    const auto before = [&fields](const Kill& a, const Kill& b) {
+        for (Field field : fields) {
+            if (a[field] != b[field]) return a[field] < b[field];
         }
-        return kill.day;
+        return false;
     };
-    const auto keyOf = [&](const Kill& kill) {
-        std::array<std::uint32_t, 3> key{};
-        for (size_t i = 0; i < fields.size(); ++i) key[i] = value(kill, fields[i]);
-        return key;
-    };
-    std::sort(m_kills.begin(), m_kills.end(),
-              [&](const Kill& a, const Kill& b) { return keyOf(a) < keyOf(b); });
+    std::sort(m_kills.begin(), m_kills.end(), before);
 
     const bool suicidesApart = count != KeptCount::ByCombination;
     const CString head = CountIncrementHead(count), tail = CountIncrementTail(count);
     CString sql;
     size_t rows = 0;
     for (auto first = m_kills.begin(); first != m_kills.end();) {
-        const auto key = keyOf(*first);
+        const Kill& key = *first;
         long long kills = 0, suicides = 0;
         auto next = first;
-        for (; next != m_kills.end() && keyOf(*next) == key; ++next) {
-            if (suicidesApart && next->winner == next->loser)
+        for (; next != m_kills.end() && !before(key, *next); ++next) {
+            if (suicidesApart && (*next)[kWinner] == (*next)[kLoser])
                 ++suicides;
             else
                 ++kills;
         }
-        first = next;
         sql += rows == 0 ? head : CString(", ");
         sql += "(";
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) sql += ", ";
-            sql += fields[i] == Field::Day ? FormatString("%u", key[i]) : m_literals[key[i]];
+            sql += fields[i] == kDay ? FormatString("%u", key[kDay]) : m_literals[key[fields[i]]];
         }
         sql += suicidesApart ? FormatString(", %lld, %lld)", kills, suicides)
                              : FormatString(", %lld)", kills);
+        first = next;
         if (++rows == kCountRowsPerStatement || first == m_kills.end()) {
             if (!db.Execute(sql + tail)) return false;
             sql.Empty();

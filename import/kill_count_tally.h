@@ -5,6 +5,7 @@
 // read and written once per batch, however large the counts have grown.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,18 +31,16 @@ public:
     bool AddToCounts(CKillDb& db);
 
 private:
-    // Nicknames and weapons by number, one number for the spellings that differ only in
-    // the letter case of A-Z, as the database's columns compare them.
-    struct Kill {
-        std::uint32_t winner;
-        std::uint32_t loser;
-        std::uint32_t weapon;
-        std::uint32_t day;
-    };
+    // A kill's values by field: nicknames and weapons by number, one number for the
+    // spellings that differ only in the letter case of A-Z, as the database's columns
+    // compare them; the day as it is.
+    enum Field { kWinner, kLoser, kWeapon, kDay, kFields };
+    using Kill = std::array<std::uint32_t, kFields>;
     std::uint32_t Number(const CString& text);
     // Renumbers the texts in the database's order of them, so that ordered numbers are
     // ordered keys.
     void NumberInKeyOrder();
+    static std::vector<Field> KeyFields(KeptCount count);
     bool AddToCount(CKillDb& db, KeptCount count);
 
     std::vector<Kill> m_kills;

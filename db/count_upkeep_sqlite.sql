@@ -8,9 +8,11 @@
 -- no kill is counted as it comes: deleting the row, the import's last
 -- statement before it commits, counts the batch's kills grouped, so each page
 -- of the counts is written once per batch, in key order, instead of once for
--- every kill at random places. The row never outlives the transaction (a
--- rollback or a crash takes it away with the kills), so every other writer and
--- every other transaction count kill by kill.
+-- every kill at random places. An import that has added its kills to the
+-- counts itself moves the row past them first, and deleting it counts none.
+-- The row never outlives the transaction (a rollback or a crash takes it away
+-- with the kills), so every other writer and every other transaction count
+-- kill by kill.
 CREATE TABLE import_batch (first_kill INTEGER NOT NULL);
 
 DROP TRIGGER IF EXISTS kill_counted;

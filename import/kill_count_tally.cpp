@@ -74,6 +74,14 @@ void KillCountTally::Clear()
     m_literals.clear();
 }
 
+bool KillCountTally::CloseBatch(CKillDb& db)
+{
+    const bool counted = AddToCounts(db);
+    Clear();
+    return counted && db.Execute(ImportBatchCountedStatement(db.Dialect())) &&
+           db.Execute(CloseImportBatchStatement(db.Dialect()));
+}
+
 bool KillCountTally::AddToCounts(CKillDb& db)
 {
     NumberInKeyOrder();
@@ -81,7 +89,6 @@ bool KillCountTally::AddToCounts(CKillDb& db)
     for (KeptCount count : kKeptCounts) {
         if (added) added = AddToCount(db, count);
     }
-    Clear();
     return added;
 }
 

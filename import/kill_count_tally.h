@@ -21,14 +21,14 @@ public:
     // A stored kill, with its values as its row holds them (the day all digits, yyyymmdd).
     void Add(const CString& day, const CString& winner, const CString& loser,
              const CString& weapon);
-    size_t Size() const { return m_kills.size(); }
     // Forgets the latest kills, whose rows the database did not store after all.
     void ForgetLatest(size_t kills);
     void Clear();
-    // Adds the tallied kills to every kept count, and forgets them. False when the database
-    // refused a statement; the counts are then incomplete and the transaction must not
-    // be committed.
-    bool AddToCounts(CKillDb& db);
+    // Adds the tallied kills to every kept count and closes the import's batch (opened with
+    // OpenImportBatchStatement) without the database counting them again; forgets them.
+    // False when the database refused a statement: the counts are then incomplete and the
+    // transaction must not be committed.
+    bool CloseBatch(CKillDb& db);
 
 private:
     // A kill's values by field: nicknames and weapons by number, one number for the
@@ -37,6 +37,7 @@ private:
     enum Field { kWinner, kLoser, kWeapon, kDay, kFields };
     using Kill = std::array<std::uint32_t, kFields>;
     std::uint32_t Number(const CString& text);
+    bool AddToCounts(CKillDb& db);
     // Renumbers the texts in the database's order of them, so that ordered numbers are
     // ordered keys.
     void NumberInKeyOrder();

@@ -82,7 +82,7 @@ private:
     bool StoreKill(const KillRecord& record);
     bool FlushKills();
     // The latest kills tallied were not stored after all.
-    void ForgetUntallied(size_t kills);
+    void ForgetUnstoredKills(size_t kills);
     bool StoreSession(const KillLogSession& session);
     CString ChooseDisposal(bool failed, int stored) const;
     std::optional<CString> RecordedDisposal(const CString& name, const CString& hash);
@@ -294,12 +294,12 @@ bool ImportRun::FlushKills()
     }
     // Trouble of the whole batch (a full disk, a lost connection) is no single row's.
     if (m_db.LastFailure() != DbFailure::Refused) {
-        ForgetUntallied(rows.size());
+        ForgetUnstoredKills(rows.size());
         return false;
     }
     for (size_t row = 0; row < rows.size(); ++row) {
         if (!m_db.Execute(KillInsertHead() + rows[row])) {
-            ForgetUntallied(rows.size() - row);
+            ForgetUnstoredKills(rows.size() - row);
             return false;
         }
         ++m_nFileKills;
@@ -307,7 +307,7 @@ bool ImportRun::FlushKills()
     return true;
 }
 
-void ImportRun::ForgetUntallied(size_t kills)
+void ImportRun::ForgetUnstoredKills(size_t kills)
 {
     if (m_bCountedBatch) m_tally.ForgetLatest(kills);
 }
@@ -384,9 +384,7 @@ bool ImportRun::CountStoredKills()
 {
     if (!m_bCountedBatch) return true;
     m_bCountedBatch = false;
-    if (m_tally.AddToCounts(m_db) && m_db.Execute(ImportBatchCountedStatement(m_db.Dialect())) &&
-        m_db.Execute(CloseImportBatchStatement(m_db.Dialect())))
-        return true;
+    if (m_tally.CloseBatch(m_db)) return true;
     AbandonBatch(m_db.LastFailure());
     return false;
 }

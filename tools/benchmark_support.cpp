@@ -55,8 +55,5 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
             FormatString("%d", s.toDate), FormatString("%d", s.toTime));
         if (!insert || !db.Execute(*insert)) return false;
     }
-    return (openBatch.IsEmpty() ||
-            (tally.AddToCounts(db) && db.Execute(ImportBatchCountedStatement(db.Dialect())) &&
-             db.Execute(CloseImportBatchStatement(db.Dialect())))) &&
-           db.Commit();
+    return (openBatch.IsEmpty() || tally.CloseBatch(db)) && db.Commit();
 }

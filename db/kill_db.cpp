@@ -216,6 +216,21 @@ bool CKillDb::Execute(const CString& sql)
                    SQL_HANDLE_STMT, m_hstmt, true);
 }
 
+bool CKillDb::Execute(const CString& sql, const CString& parameter)
+{
+    SQLLEN length = parameter.GetLength();
+    // The driver only reads the text; ODBC's pointer is not const.
+    auto* text = const_cast<char*>(parameter.GetString());
+    if (!JudgeOn(SQLBindParameter(m_hstmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
+                                  std::max<SQLULEN>(length, 1), 0, text, length, &length),
+                 SQL_HANDLE_STMT, m_hstmt)) {
+        return false;
+    }
+    const bool executed = Execute(sql);
+    SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
+    return executed;
+}
+
 bool CKillDb::Fetch()
 {
     m_bFetched = true;

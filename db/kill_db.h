@@ -43,6 +43,8 @@ public:
     bool OpenConnection(const CString& connectionText);
 
     bool Execute(const CString& sql);
+    // A statement whose one parameter marker takes `parameter`, byte for byte.
+    bool Execute(const CString& sql, const CString& parameter);
     // True when a row is now current.
     bool Fetch();
     // Text of a column of the current row (1-based), never null; the empty

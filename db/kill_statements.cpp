@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -16,13 +17,89 @@ bool AllDigits(std::initializer_list<const CString*> numbers)
                        [](const CString* number) { return IsDigits(*number); });
 }
 
+// The rows of an import are built by appending, byte by byte where a byte needs care:
+// formatting each row would cost more than the engine's own work on it.
+
+// The body of an SQL string literal.
+void AppendSqlText(std::string& out, const CString& value)
+{
+    for (const char ch : value.str()) {
+        if (ch == '\'') out += '\'';
+        out += ch;
+    }
+}
+
+// (session, date, time, 'winner', 'loser', 'weapon')
+void AppendValuesRow(std::string& out, int session, const CString& date, const CString& time,
+                     const CString& winner, const CString& loser, const CString& weapon)
+{
+    out += '(';
+    out += std::to_string(session);
+    for (const CString* number : {&date, &time}) {
+        out += ", ";
+        out += number->str();
+    }
+    for (const CString* text : {&winner, &loser, &weapon}) {
+        out += ", '";
+        AppendSqlText(out, *text);
+        out += '\'';
+    }
+    out += ')';
+}
+
+// JSON has no leading zeros; SQL reads "081500" as 81500 all the same.
+void AppendJsonNumber(std::string& out, const CString& digits)
+{
+    const std::string& text = digits.str();
+    out.append(text, std::min(text.find_first_not_of('0'), text.size() - 1));
+}
+
+// NOTE: SQLite's JSON functions hand back the bytes of a string as they stand and decode
+// only escapes, so every byte of a nickname comes back as it was, Latin-1 or not. Only the
+// quote, the backslash and the control bytes need an escape; \u00XX of a control byte
+// decodes to that one byte.
+void AppendJsonString(std::string& out, const CString& value)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char ch : value.str()) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+// [date,time,"winner","loser","weapon"]
+void AppendJsonRow(std::string& out, const CString& date, const CString& time,
+                   const CString& winner, const CString& loser, const CString& weapon)
+{
+    out += '[';
+    AppendJsonNumber(out, date);
+    out += ',';
+    AppendJsonNumber(out, time);
+    for (const CString* text : {&winner, &loser, &weapon}) {
+        out += ',';
+        AppendJsonString(out, *text);
+    }
+    out += ']';
+}
+
 }  // namespace
 
 CString SqlText(const CString& value)
 {
-    CString text = value;
-    text.Replace("'", "''");
-    return text;
+    std::string text;
+    AppendSqlText(text, value);
+    return CString(std::move(text));
 }
 
 bool IsDigits(const CString& text)
@@ -47,9 +124,9 @@ std::optional<CString> KillRowValues(int session, const CString& date, const CSt
                                      const CString& weapon)
 {
     if (!AllDigits({&date, &time})) return std::nullopt;
-    return FormatString("(%d, %s, %s, '%s', '%s', '%s')", session, date.GetString(),
-                        time.GetString(), SqlText(winner).GetString(), SqlText(loser).GetString(),
-                        SqlText(weapon).GetString());
+    std::string row;
+    AppendValuesRow(row, session, date, time, winner, loser, weapon);
+    return CString(std::move(row));
 }
 
 std::optional<CString> KillInsertStatement(int session, const CString& date, const CString& time,
@@ -59,6 +136,54 @@ std::optional<CString> KillInsertStatement(int session, const CString& date, con
     const auto values = KillRowValues(session, date, time, winner, loser, weapon);
     if (!values) return std::nullopt;
     return KillInsertHead() + *values;
+}
+
+KillRows::KillRows(const SqlDialect& dialect, int session)
+    : m_bJson(dialect.Engine() == SqlEngine::SQLite), m_nSession(session)
+{
+}
+
+bool KillRows::Add(const CString& date, const CString& time, const CString& winner,
+                   const CString& loser, const CString& weapon)
+{
+    if (!AllDigits({&date, &time})) return false;
+    if (!m_ends.empty()) m_rows += ',';
+    if (m_bJson) {
+        AppendJsonRow(m_rows, date, time, winner, loser, weapon);
+    } else {
+        AppendValuesRow(m_rows, m_nSession, date, time, winner, loser, weapon);
+    }
+    m_ends.push_back(m_rows.size());
+    return true;
+}
+
+BoundStatement KillRows::Statement() const
+{
+    return StatementOf(m_rows);
+}
+
+BoundStatement KillRows::Statement(int index) const
+{
+    const size_t begin = index == 0 ? 0 : m_ends[index - 1] + 1;
+    return StatementOf(std::string_view(m_rows).substr(begin, m_ends[index] - begin));
+}
+
+// NOTE: json_extract with a path, not the ->> operator, which SQLite knows only from
+// 3.38 on and which is no faster.
+BoundStatement KillRows::StatementOf(std::string_view rows) const
+{
+    if (!m_bJson) return {KillInsertHead() + CString(rows), std::nullopt};
+    std::string parameter;
+    parameter.reserve(rows.size() + 2);
+    parameter += '[';
+    parameter += rows;
+    parameter += ']';
+    return {FormatString("INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) SELECT "
+                         "%d, json_extract(value, '$[0]'), json_extract(value, '$[1]'), "
+                         "json_extract(value, '$[2]'), json_extract(value, '$[3]'), "
+                         "json_extract(value, '$[4]') FROM json_each(?)",
+                         m_nSession),
+            CString(std::move(parameter))};
 }
 
 std::optional<CString> SessionInsertStatement(int session, const CString& fromDate,

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/sql_dialect.h"
 #include "platform/text_string.h"
@@ -24,6 +27,39 @@ std::optional<CString> KillRowValues(int session, const CString& date, const CSt
 std::optional<CString> KillInsertStatement(int session, const CString& date, const CString& time,
                                            const CString& winner, const CString& loser,
                                            const CString& weapon);
+
+// A statement and the one text its parameter marker takes, if it has one.
+struct BoundStatement {
+    CString sql;
+    std::optional<CString> parameter;
+};
+
+// Kills of one session gathered for one statement, in the form the engine reads fastest.
+// The SQLite driver compiles every statement anew at each execute, so a prepared statement
+// saves nothing there, and a list of VALUES rows costs the engine a compiled expression
+// for every value. There the rows travel as one JSON text bound to the statement's only
+// parameter, which the engine reads in a single pass, and the texts need no quoting. A
+// server gets VALUES rows.
+class KillRows {
+public:
+    KillRows(const SqlDialect& dialect, int session);
+    // False, and the kill left out, when its date or time is not all digits.
+    bool Add(const CString& date, const CString& time, const CString& winner,
+             const CString& loser, const CString& weapon);
+    int Count() const { return static_cast<int>(m_ends.size()); }
+    // Every kill gathered, in one statement.
+    BoundStatement Statement() const;
+    // The kill at `index` (from 0) alone.
+    BoundStatement Statement(int index) const;
+
+private:
+    BoundStatement StatementOf(std::string_view rows) const;
+
+    bool m_bJson;
+    int m_nSession;
+    std::string m_rows;           // the rows one after the other, separated by commas
+    std::vector<size_t> m_ends;   // where each row ends in m_rows
+};
 std::optional<CString> SessionInsertStatement(int session, const CString& fromDate,
                                               const CString& fromTime, const CString& toDate,
                                               const CString& toTime);

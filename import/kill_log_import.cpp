@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/kill_statements.h"
@@ -56,7 +57,11 @@ class ImportRun {
 public:
     ImportRun(CKillDb& db, const Settings& settings, ImportReporter& reporter,
               ImportBatching batching)
-        : m_db(db), m_settings(settings), m_reporter(reporter), m_batching(batching)
+        : m_db(db),
+          m_settings(settings),
+          m_reporter(reporter),
+          m_batching(batching),
+          m_pendingKills(db.Dialect(), 0)
     {
     }
 
@@ -83,6 +88,7 @@ private:
     bool FlushKills();
     // The latest kills tallied were not stored after all.
     void ForgetUnstoredKills(size_t kills);
+    bool Send(const BoundStatement& statement);
     bool StoreSession(const KillLogSession& session);
     CString ChooseDisposal(bool failed, int stored) const;
     std::optional<CString> RecordedDisposal(const CString& name, const CString& hash);
@@ -113,7 +119,7 @@ private:
     };
     std::vector<StoredLog> m_stored;
     int m_nStoredKills = 0;
-    std::vector<CString> m_pendingKills;  // rows of the current log not sent yet
+    KillRows m_pendingKills;  // kills of the current log not sent yet
     int m_nFileKills = 0;                 // kills of the current log stored so far
     bool m_bTransaction = false;
     bool m_bCountedBatch = false;  // the batch's kills are counted when it is closed
@@ -228,7 +234,7 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
 ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path)
 {
     KillLogSession session;
-    m_pendingKills.clear();
+    m_pendingKills = KillRows(m_db.Dialect(), m_nNextSession);
     m_nFileKills = 0;
     const bool parsed =
         ParseKillLog(
@@ -263,16 +269,20 @@ ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path
 // after the kills before it.
 bool ImportRun::StoreKill(const KillRecord& record)
 {
-    auto values = KillRowValues(m_nNextSession, record.strDate, record.strTime, record.strKiller,
-                                record.strVictim, record.strWeapon);
-    if (!values) {
+    if (!m_pendingKills.Add(record.strDate, record.strTime, record.strKiller, record.strVictim,
+                            record.strWeapon)) {
         FlushKills();
         return false;
     }
-    m_pendingKills.push_back(std::move(*values));
     if (m_bCountedBatch)
         m_tally.Add(record.strDate, record.strKiller, record.strVictim, record.strWeapon);
-    return static_cast<int>(m_pendingKills.size()) < kImportKillsPerInsert || FlushKills();
+    return m_pendingKills.Count() < kImportKillsPerInsert || FlushKills();
+}
+
+bool ImportRun::Send(const BoundStatement& statement)
+{
+    return statement.parameter ? m_db.Execute(statement.sql, *statement.parameter)
+                               : m_db.Execute(statement.sql);
 }
 
 // A statement the database refuses stores none of its rows. They are then sent one at a
@@ -280,26 +290,20 @@ bool ImportRun::StoreKill(const KillRecord& record)
 // failure, as if every kill had had its own statement.
 bool ImportRun::FlushKills()
 {
-    std::vector<CString> rows;
-    rows.swap(m_pendingKills);
-    if (rows.empty()) return true;
-    CString sql = KillInsertHead();
-    for (size_t row = 0; row < rows.size(); ++row) {
-        if (row > 0) sql += ", ";
-        sql += rows[row];
-    }
-    if (m_db.Execute(sql)) {
-        m_nFileKills += static_cast<int>(rows.size());
+    const KillRows rows = std::exchange(m_pendingKills, KillRows(m_db.Dialect(), m_nNextSession));
+    if (rows.Count() == 0) return true;
+    if (Send(rows.Statement())) {
+        m_nFileKills += rows.Count();
         return true;
     }
     // Trouble of the whole batch (a full disk, a lost connection) is no single row's.
     if (m_db.LastFailure() != DbFailure::Refused) {
-        ForgetUnstoredKills(rows.size());
+        ForgetUnstoredKills(rows.Count());
         return false;
     }
-    for (size_t row = 0; row < rows.size(); ++row) {
-        if (!m_db.Execute(KillInsertHead() + rows[row])) {
-            ForgetUnstoredKills(rows.size() - row);
+    for (int row = 0; row < rows.Count(); ++row) {
+        if (!Send(rows.Statement(row))) {
+            ForgetUnstoredKills(rows.Count() - row);
             return false;
         }
         ++m_nFileKills;

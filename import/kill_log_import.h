@@ -50,10 +50,11 @@ constexpr int kImportKillsPerCommit = 1000000;
 // of a count row until the commit; each later statement steps over all of them. There a
 // batch ends after this many kills.
 constexpr int kImportKillsPerServerCommit = 100000;
-// Kills sent in one statement: the SQLite driver prepares every statement anew, a server
-// answers each one with a round trip, and the counts kept beside the kills are brought up
-// to date once per statement (on a server each time as a new version of the count rows,
-// which later statements of the transaction step over). Most logs fit in one.
+// Kills sent in one statement: the SQLite driver compiles every statement anew (the kill
+// table's triggers with it), a server answers each one with a round trip, and the counts
+// kept beside the kills are brought up to date once per statement (on a server each time
+// as a new version of the count rows, which later statements of the transaction step
+// over). Most logs fit in one.
 constexpr int kImportKillsPerInsert = 1000;
 
 // How an import gathers its kills into transactions; tests take small ones so that a few

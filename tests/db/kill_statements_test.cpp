@@ -91,6 +91,10 @@ TEST(KillStatements, NumbersFromLogsMustBeAllDigits)
         EXPECT_FALSE(KillInsertStatement(0, bad, "081500", "a", "b", "c")) << bad;
         EXPECT_FALSE(SessionInsertStatement(0, "20080101", "0", "20080101", bad)) << bad;
         EXPECT_FALSE(SessionInsertStatement(0, bad, "0", "20080101", "0")) << bad;
+        KillRows rows(SqlDialect(), 0);
+        EXPECT_FALSE(rows.Add("20080101", bad, "a", "b", "c")) << bad;
+        EXPECT_FALSE(rows.Add(bad, "081500", "a", "b", "c")) << bad;
+        EXPECT_EQ(rows.Count(), 0);
     }
 }
 
@@ -142,6 +146,48 @@ TEST_F(StatementsOnDatabase, ApostrophesRoundTripAndCannotAlterStatements)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM kill WHERE winner='D''Arcy' OR loser='D''Arcy'"), 2);
     // A rename that matches no row is a success too.
     Run(RenameWinnerStatement("a", "nobody"));
+}
+
+// Kills gathered for one statement are stored as each would be by itself: every byte of
+// their texts, whatever the engine's form has to escape, and their numbers as numbers.
+TEST_F(StatementsOnDatabase, GatheredKillsKeepEveryByteOfTheirTexts)
+{
+    std::string high;
+    for (int byte = 0x7F; byte <= 0xFF; ++byte) high += static_cast<char>(byte);
+    const std::vector<std::string> texts = {
+        "O'Neil",       "say \"hi\"", "back\\slash\\", "\\u0041\\n",    "tab\there\x01\x1f",
+        "\xE9t\xE9 " + high, "\"],[1,2,\"", "'); DELETE FROM kill; --", "{\"a\":1}",
+    };
+    KillRows rows(m_db.Dialect(), 7);
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        const std::string other = texts[(i + 1) % texts.size()];
+        ASSERT_TRUE(rows.Add("20080101", i % 2 ? "081500" : "000000", text.c_str(),
+                             other.c_str(), (text + other).c_str()));
+        expected.push_back("7 20080101 " + std::string(i % 2 ? "81500 " : "0 ") + text + ">" +
+                           other + " " + text + other);
+    }
+    ASSERT_EQ(rows.Count(), static_cast<int>(texts.size()));
+    const auto stored = [&] {
+        return m_database.QueryColumn(
+            "SELECT session || ' ' || kdate || ' ' || ktime || ' ' || winner || '>' || loser || "
+            "' ' || weapon FROM kill ORDER BY " +
+            TestDatabase::StoredOrder());
+    };
+    const auto send = [&](const BoundStatement& statement) {
+        ASSERT_TRUE(statement.parameter ? m_db.Execute(statement.sql, *statement.parameter)
+                                        : m_db.Execute(statement.sql))
+            << statement.sql;
+    };
+
+    send(rows.Statement(2));
+    EXPECT_EQ(stored(), std::vector<std::string>{expected[2]});
+    m_database.Exec("DELETE FROM kill");
+    send(rows.Statement());
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM kill WHERE kdate=20080101 AND ktime IN (0, 81500)"),
+              static_cast<long long>(texts.size()));
 }
 
 TEST_F(StatementsOnDatabase, SessionNumbersAndTimeKeys)

@@ -3,8 +3,9 @@
 // imports it end to end into a fresh kill database (files on disk to committed rows, the
 // schema's indexes in place), then inserts the same kill and session rows into a second
 // fresh database through the same driver in one transaction, several rows to a statement
-// as the import sends them, without any parsing: the floor the driver allows. Prints
-// kills per second of both and their ratio, for SQLite and, when run under
+// as multi-row INSERT ... VALUES texts, without any parsing: the floor the driver allows;
+// and into a third one in the import's own form of statement. Prints kills per second of
+// each and the ratio of the first two, for SQLite and, when run under
 // tools/with_postgres.sh, for PostgreSQL (its data source FragoraPostgres, role admin).
 #include <chrono>
 #include <cstdio>
@@ -95,23 +96,22 @@ private:
 };
 
 // The import's own work on the logs without any database: reading and hashing each log,
-// parsing it and writing its kills' statement texts, kImportKillsPerInsert rows to one.
+// parsing it and writing its kills' statements for SQLite, kImportKillsPerInsert rows of a
+// log to one.
 long long ReadAndParse(const std::string& gameDir)
 {
     long long kills = 0;
-    CString sql;
-    int rows = 0;
+    KillRows rows(SqlDialect(), 0);
+    size_t written = 0;  // keeps the statements from being optimised away
+    const auto write = [&] {
+        if (rows.Count() > 0) written += rows.Statement().parameter->GetLength();
+        rows = KillRows(SqlDialect(), 0);
+    };
     const auto store = [&](const KillRecord& record) {
-        const auto values = KillRowValues(0, record.strDate, record.strTime, record.strKiller,
-                                          record.strVictim, record.strWeapon);
-        if (!values) return false;
-        if (rows == kImportKillsPerInsert) rows = 0;
-        if (rows++ == 0) {
-            sql = KillInsertHead();
-        } else {
-            sql += ", ";
-        }
-        sql += *values;
+        if (!rows.Add(record.strDate, record.strTime, record.strKiller, record.strVictim,
+                      record.strWeapon))
+            return false;
+        if (rows.Count() == kImportKillsPerInsert) write();
         ++kills;
         return true;
     };
@@ -124,8 +124,9 @@ long long ReadAndParse(const std::string& gameDir)
         file.SeekToBegin();
         KillLogSession session;
         ParseKillLog(file, "", 0, store, session);
+        write();
     }
-    return kills;
+    return written > 0 ? kills : 0;
 }
 
 // False when the rows differ from the generated kills.
@@ -151,12 +152,21 @@ bool Run(FreshDatabases& databases, const std::string& gameDir, const GameDirSum
     const Timing plain =
         Measure([&] { inserted = InsertWithoutParsing(plainDb, kills, sessions); });
     const long long plainKills = CountKills(plainDb);
+    CKillDb formedDb;
+    if (!databases.Open("formed", formedDb)) return false;
+    const Timing formed = Measure([&] {
+        inserted = InsertWithoutParsing(formedDb, kills, sessions, InsertForm::ImportForm) &&
+                   inserted;
+    });
+    const long long formedKills = CountKills(formedDb);
 
     PrintRate("  import end to end", imported, import);
     PrintRate("  plain inserts in one transaction", plainKills, plain);
+    PrintRate("  the same in the import's form", formedKills, formed);
     std::printf("  ratio import/plain: %.2f wall-clock, %.2f processor\n", plain.wall / import.wall,
                 plain.cpu / import.cpu);
-    const bool right = inserted && imported == summary.expectedKills && plainKills == imported;
+    const bool right = inserted && imported == summary.expectedKills && plainKills == imported &&
+                       formedKills == imported;
     if (!right) std::printf("  row counts differ from the generated kills\n");
     return right;
 }

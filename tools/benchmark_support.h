@@ -40,8 +40,13 @@ public:
 
 long long CountKills(CKillDb& db);
 
+// How InsertWithoutParsing sends the kills: as multi-row INSERT ... VALUES texts, or as
+// the import sends them on this engine (KillRows).
+enum class InsertForm { ValuesText, ImportForm };
+
 // The kill and session rows of the generated logs, stored in one transaction
-// several rows to a statement as the import sends them, without any parsing: the
+// kImportKillsPerInsert rows of a log to a statement, without any parsing: the
 // floor the driver allows.
 bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
-                          const std::vector<ExpectedSession>& sessions);
+                          const std::vector<ExpectedSession>& sessions,
+                          InsertForm form = InsertForm::ValuesText);

@@ -3,7 +3,8 @@
 // sees the same kills; 1,000,000 by default, 10,000,000 with --10m):
 //   - the import end to end (files on disk to committed rows), its kills per second and
 //     the bytes it wrote (the process's write_bytes), beside the floor measured in the
-//     same run: the same rows inserted through the driver in one transaction;
+//     same run: the same rows inserted through the driver in one transaction, as
+//     multi-row INSERT ... VALUES texts and as the import sends them;
 //   - the views of the statistics core on the imported database (medians of 5);
 //   - the real main window opened offscreen on that database: seconds until it is idle
 //     (weapon list, nickname lists, first view shown) and the longest gap between the
@@ -99,6 +100,19 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
     const long long floorKills = CountKills(plainDb);
     plainDb.Close();
     fs::remove(plain);
+    // The same rows again, sent as the import sends them.
+    const fs::path formed = folder / "formed.MDB";
+    CKillDb formedDb;
+    if (CreateKillDatabase(formed.c_str(), driver) != DatabaseCreation::Created ||
+        !formedDb.ConnectFile(formed.c_str()))
+        return false;
+    const Timing formedFloor = Measure([&] {
+        inserted = InsertWithoutParsing(formedDb, expected, sessions, InsertForm::ImportForm) &&
+                   inserted;
+    });
+    const long long formedKills = CountKills(formedDb);
+    formedDb.Close();
+    fs::remove(formed);
 
     std::printf("%lld kills imported (%lld generated)\n\n", kills, summary.expectedKills);
     std::printf("| %-52s | %-34s |\n|%s|%s|\n", "work", "measured", std::string(54, '-').c_str(),
@@ -107,12 +121,15 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
         Text("%.0f (%.0f)", kills / import.wall, kills / import.cpu));
     Row("bare one-transaction insert, kills/s (processor)",
         Text("%.0f (%.0f)", floorKills / floor.wall, floorKills / floor.cpu));
+    Row("the same in the import's form (JSON rows), kills/s",
+        Text("%.0f (%.0f)", formedKills / formedFloor.wall, formedKills / formedFloor.cpu));
     const double databaseBytes = static_cast<double>(fs::file_size(imported));
     Row("bytes written by the import / database size",
         Text("%.2f GB / %.2f GB", written / 1e9, databaseBytes / 1e9));
     Row("bytes written by the bare insert", Text("%.2f GB", floorWritten / 1e9));
     Row("peak memory of the import (VmHWM)", Text("%.0f MB", importPeak / 1024.0));
-    return inserted && kills == summary.expectedKills && floorKills == kills;
+    return inserted && kills == summary.expectedKills && floorKills == kills &&
+           formedKills == kills;
 }
 
 CString QueryText(CKillDb& db, const CString& sql)

@@ -1,7 +1,8 @@
 // Every SQL text the program sends, built in one place. Text values enter
-// between apostrophes with every apostrophe doubled; numbers joined from kill
-// log characters enter only when they are all digits, otherwise the statement
-// is not built (and its caller counts it as a failed statement).
+// between apostrophes with every apostrophe doubled (or, in the import's JSON
+// rows, as JSON strings); numbers joined from kill log characters enter only
+// when they are all digits, otherwise the statement is not built (and its
+// caller counts it as a failed statement).
 #pragma once
 
 #include <optional>
@@ -44,8 +45,8 @@ class KillRows {
 public:
     KillRows(const SqlDialect& dialect, int session);
     // False, and the kill left out, when its date or time is not all digits.
-    bool Add(const CString& date, const CString& time, const CString& winner,
-             const CString& loser, const CString& weapon);
+    bool Add(const CString& date, const CString& time, const CString& winner, const CString& loser,
+             const CString& weapon);
     int Count() const { return static_cast<int>(m_ends.size()); }
     // Every kill gathered, in one statement.
     BoundStatement Statement() const;
@@ -57,9 +58,10 @@ private:
 
     bool m_bJson;
     int m_nSession;
-    std::string m_rows;           // the rows one after the other, separated by commas
-    std::vector<size_t> m_ends;   // where each row ends in m_rows
+    std::string m_rows;          // the rows one after the other, separated by commas
+    std::vector<size_t> m_ends;  // where each row ends in m_rows
 };
+
 std::optional<CString> SessionInsertStatement(int session, const CString& fromDate,
                                               const CString& fromTime, const CString& toDate,
                                               const CString& toTime);

@@ -120,7 +120,7 @@ private:
     std::vector<StoredLog> m_stored;
     int m_nStoredKills = 0;
     KillRows m_pendingKills;  // kills of the current log not sent yet
-    int m_nFileKills = 0;                 // kills of the current log stored so far
+    int m_nFileKills = 0;     // kills of the current log stored so far
     bool m_bTransaction = false;
     bool m_bCountedBatch = false;  // the batch's kills are counted when it is closed
     KillCountTally m_tally;        // the counted batch's kills stored so far

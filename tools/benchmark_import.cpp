@@ -155,8 +155,8 @@ bool Run(FreshDatabases& databases, const std::string& gameDir, const GameDirSum
     CKillDb formedDb;
     if (!databases.Open("formed", formedDb)) return false;
     const Timing formed = Measure([&] {
-        inserted = InsertWithoutParsing(formedDb, kills, sessions, InsertForm::ImportForm) &&
-                   inserted;
+        inserted =
+            InsertWithoutParsing(formedDb, kills, sessions, InsertForm::ImportForm) && inserted;
     });
     const long long formedKills = CountKills(formedDb);
 

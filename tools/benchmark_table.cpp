@@ -107,8 +107,8 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
         !formedDb.ConnectFile(formed.c_str()))
         return false;
     const Timing formedFloor = Measure([&] {
-        inserted = InsertWithoutParsing(formedDb, expected, sessions, InsertForm::ImportForm) &&
-                   inserted;
+        inserted =
+            InsertWithoutParsing(formedDb, expected, sessions, InsertForm::ImportForm) && inserted;
     });
     const long long formedKills = CountKills(formedDb);
     formedDb.Close();

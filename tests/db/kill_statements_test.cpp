@@ -155,16 +155,23 @@ TEST_F(StatementsOnDatabase, GatheredKillsKeepEveryByteOfTheirTexts)
     std::string high;
     for (int byte = 0x7F; byte <= 0xFF; ++byte) high += static_cast<char>(byte);
     const std::vector<std::string> texts = {
-        "O'Neil",       "say \"hi\"", "back\\slash\\", "\\u0041\\n",    "tab\there\x01\x1f",
-        "\xE9t\xE9 " + high, "\"],[1,2,\"", "'); DELETE FROM kill; --", "{\"a\":1}",
+        "O'Neil",
+        "say \"hi\"",
+        "back\\slash\\",
+        "\\u0041\\n",
+        "tab\there\x01\x1f",
+        "\xE9t\xE9 " + high,
+        "\"],[1,2,\"",
+        "'); DELETE FROM kill; --",
+        "{\"a\":1}",
     };
     KillRows rows(m_db.Dialect(), 7);
     std::vector<std::string> expected;
     for (size_t i = 0; i < texts.size(); ++i) {
         const std::string& text = texts[i];
         const std::string other = texts[(i + 1) % texts.size()];
-        ASSERT_TRUE(rows.Add("20080101", i % 2 ? "081500" : "000000", text.c_str(),
-                             other.c_str(), (text + other).c_str()));
+        ASSERT_TRUE(rows.Add("20080101", i % 2 ? "081500" : "000000", text.c_str(), other.c_str(),
+                             (text + other).c_str()));
         expected.push_back("7 20080101 " + std::string(i % 2 ? "81500 " : "0 ") + text + ">" +
                            other + " " + text + other);
     }

@@ -446,8 +446,9 @@ void ImportRun::Dispose(const CString& path, const CString& disposal)
         if (!DeleteFile(path)) m_reporter.ShowMessage("Can't delete file ''" + path + "''");
         return;
     }
+    // The suffix holds the session's number, which no earlier log was given.
     const CString target = path + disposal;
-    if (!MoveFile(path, target)) {
+    if (!RenameBeside(path, target)) {
         m_reporter.ShowMessage("Can't move file ''" + path + "'' to ''" + target + "''.");
     }
 }

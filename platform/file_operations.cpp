@@ -53,6 +53,13 @@ BOOL MoveFile(const CString& from, const CString& to)
     return RenameNoReplace(source, target) ? TRUE : FALSE;
 }
 
+BOOL RenameBeside(const CString& from, const CString& newName)
+{
+    const std::string source = ResolvePath(from);
+    return RenameNoReplace(source, ParentOf(source) + LastComponentAsWritten(newName)) ? TRUE
+                                                                                       : FALSE;
+}
+
 BOOL DeleteFile(const CString& path)
 {
     if (IsReadOnlyFile(path)) return FALSE;

@@ -7,6 +7,12 @@
 // Renames a file or folder. Fails, as on Windows, when the target exists already
 // (a change of letter case only, of the same file, is allowed).
 BOOL MoveFile(const CString& from, const CString& to);
+// Gives a file a new name in its own folder, for a caller whose new names are unique by
+// themselves (such as a suffix with a number never used before). Fails when a file of
+// exactly that name exists; another letter case of it is not looked for, since finding
+// one means reading the whole folder, and a folder of a few ten thousand files then costs
+// every rename milliseconds.
+BOOL RenameBeside(const CString& from, const CString& newName);
 // Deletes a file; a read-only one (see IsReadOnlyFile) is kept, as on Windows.
 BOOL DeleteFile(const CString& path);
 // True for any existing entry (file, folder, other).

@@ -36,6 +36,26 @@ TEST(FileOperations, MoveFileRefusesAnExistingTarget)
     EXPECT_TRUE(FileExists("c:\\soldat\\logs\\kills\\killlog-1.txt_Y12"));
 }
 
+TEST(FileOperations, RenameBesideKeepsTheFolderAndNeverReplacesAFile)
+{
+    FakeWinePrefix prefix;
+    prefix.writeOnC("Soldat/Logs/Kills/KillLog-1.txt", "one");
+    prefix.writeOnC("Soldat/Logs/Kills/KillLog-2.txt", "two");
+    prefix.writeOnC("Soldat/Logs/Kills/KillLog-2.txt_y7", "earlier");
+    const CString kills = "C:\\Soldat\\Logs\\Kills\\";
+
+    // The folder is found without regard to case; the new name stays as written.
+    EXPECT_TRUE(
+        RenameBeside("c:\\soldat\\logs\\kills\\KillLog-1.txt", kills + "KillLog-1.txt_y12"));
+    EXPECT_EQ(TempDir::read(prefix.onC("Soldat/Logs/Kills/KillLog-1.txt_y12")), "one");
+    EXPECT_FALSE(std::filesystem::exists(prefix.onC("Soldat/Logs/Kills/KillLog-1.txt")));
+
+    EXPECT_FALSE(RenameBeside(kills + "KillLog-2.txt", kills + "KillLog-2.txt_y7"));
+    EXPECT_EQ(TempDir::read(prefix.onC("Soldat/Logs/Kills/KillLog-2.txt_y7")), "earlier");
+    EXPECT_EQ(TempDir::read(prefix.onC("Soldat/Logs/Kills/KillLog-2.txt")), "two");
+    EXPECT_FALSE(RenameBeside(kills + "missing.txt", kills + "missing.txt_y8"));
+}
+
 TEST(FileOperations, DeleteFileKeepsReadOnlyFilesAndFolders)
 {
     TempDir dir;

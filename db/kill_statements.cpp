@@ -263,6 +263,11 @@ KeptCountTable CountTable(KeptCount count)
 
 }  // namespace
 
+bool KeepsSuicidesApart(KeptCount count)
+{
+    return CountTable(count).suicidesApart;
+}
+
 CString CountIncrementHead(KeptCount count)
 {
     const KeptCountTable table = CountTable(count);

@@ -90,6 +90,9 @@ enum class KeptCount { ByCombination, ByWeapon, ByWinnerDay, ByLoserDay, ByDay }
 // kdate, weapon) and then the kills; every count but the one by combination keeps the
 // suicides apart, in a last value. A key the count does not hold yet starts a count.
 CString CountIncrementHead(KeptCount count);
+// Whether a count's rows hold the suicides apart from the kills (all but the one by
+// combination, where a suicide is the row whose winner is its loser).
+bool KeepsSuicidesApart(KeptCount count);
 CString CountIncrementTail(KeptCount count);
 
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick);

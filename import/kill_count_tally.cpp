@@ -32,21 +32,6 @@ std::vector<KillCountTally::Field> KillCountTally::KeyFields(KeptCount count)
     return {kDay, kWeapon};
 }
 
-namespace {
-
-// The database's own comparison of these columns: the letters A-Z as a-z, every other
-// byte as it is.
-std::string Folded(const CString& text)
-{
-    std::string folded = text.str();
-    for (char& ch : folded) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return folded;
-}
-
-}  // namespace
-
 void KillCountTally::Add(const CString& day, const CString& winner, const CString& loser,
                          const CString& weapon)
 {
@@ -56,8 +41,10 @@ void KillCountTally::Add(const CString& day, const CString& winner, const CStrin
 
 std::uint32_t KillCountTally::Number(const CString& text)
 {
-    const auto [entry, added] =
-        m_numbers.try_emplace(Folded(text), static_cast<std::uint32_t>(m_literals.size()));
+    // The database compares these columns with the letters A-Z as a-z, every other byte as
+    // it is: as MakeLower folds them.
+    const auto [entry, added] = m_numbers.try_emplace(
+        CString(text).MakeLower().str(), static_cast<std::uint32_t>(m_literals.size()));
     if (added) m_literals.push_back("'" + SqlText(text) + "'");
     return entry->second;
 }
@@ -123,7 +110,7 @@ bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
     };
     std::sort(m_kills.begin(), m_kills.end(), before);
 
-    const bool suicidesApart = count != KeptCount::ByCombination;
+    const bool suicidesApart = KeepsSuicidesApart(count);
     const CString head = CountIncrementHead(count), tail = CountIncrementTail(count);
     CString sql;
     size_t rows = 0;

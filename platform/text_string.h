@@ -55,6 +55,7 @@ public:
     CString& TrimLeft();
     CString& TrimRight();
 
+    // The letters A-Z and a-z only; every other byte stays as it is.
     CString& MakeUpper();
     CString& MakeLower();
 
@@ -70,7 +71,10 @@ public:
     friend bool operator!=(const char* a, const CString& b) { return !(b == a); }
     friend bool operator<(const CString& a, const CString& b) { return a.m_text < b.m_text; }
 
-    friend std::ostream& operator<<(std::ostream& out, const CString& text) { return out << text.m_text; }
+    friend std::ostream& operator<<(std::ostream& out, const CString& text)
+    {
+        return out << text.m_text;
+    }
 
     friend CString operator+(const CString& a, const CString& b);
     friend CString operator+(const CString& a, const char* b);

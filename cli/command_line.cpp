@@ -1,10 +1,10 @@
 #include "cli/command_line.h"
 
-#include <cctype>
 #include <map>
 #include <vector>
 
-#include "cli/latin1_text.h"
+#include "report/latin1_text.h"
+#include "report/question_text.h"
 
 const char* const kUsageText =
     "Usage: fragora-stats COMMAND [OPTIONS]\n"
@@ -20,6 +20,13 @@ const char* const kUsageText =
     "      strongest first (numbers seen from the enemy)\n"
     "  nicks [--victims-of NICK] [--from TIME] [--to TIME]\n"
     "      every nickname that killed somebody else, or the victims of NICK\n"
+    "  players [--min-kills N] [--sort COLUMN] [--from TIME] [--to TIME]\n"
+    "      the ranking of all players with at least N kills (default 1): kills,\n"
+    "      deaths, suicides, skill and the last day seen; COLUMN is skill (default),\n"
+    "      kills, deaths, suicides, last-seen or nick\n"
+    "  trend --winner NICK [--loser NICK] [--from TIME] [--to TIME]\n"
+    "      the skill of NICK over time (against one enemy), per play session or,\n"
+    "      over more than 60 sessions, per day\n"
     "  import GAME_DIR [--backup|--no-backup] [--join-multiple|--no-join-multiple]\n"
     "         [--default-nick NICK]\n"
     "      stores every kill log of the game folder, then deletes it or keeps it\n"
@@ -43,20 +50,10 @@ namespace {
 
 const std::map<std::string, StatsCommand> kCommands = {
     {"weapons", StatsCommand::Weapons}, {"enemies", StatsCommand::Enemies},
-    {"nicks", StatsCommand::Nicks},     {"import", StatsCommand::Import},
+    {"nicks", StatsCommand::Nicks},     {"players", StatsCommand::Players},
+    {"trend", StatsCommand::Trend},     {"import", StatsCommand::Import},
     {"init-db", StatsCommand::InitDb},
 };
-
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
 
 // Which subcommands take an option; the global ones are taken by all.
 struct OptionRule {
@@ -65,15 +62,21 @@ struct OptionRule {
     std::vector<StatsCommand> commands;  // empty: every command
 };
 
+const std::vector<StatsCommand> kRangedCommands = {StatsCommand::Weapons, StatsCommand::Enemies,
+                                                   StatsCommand::Nicks, StatsCommand::Players,
+                                                   StatsCommand::Trend};
+
 const std::vector<OptionRule> kOptionRules = {
     {"--dsn", true, {}},
     {"--database", true, {}},
     {"--format", true, {}},
-    {"--winner", true, {StatsCommand::Weapons, StatsCommand::Enemies}},
-    {"--loser", true, {StatsCommand::Weapons}},
+    {"--winner", true, {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Trend}},
+    {"--loser", true, {StatsCommand::Weapons, StatsCommand::Trend}},
     {"--victims-of", true, {StatsCommand::Nicks}},
-    {"--from", true, {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Nicks}},
-    {"--to", true, {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Nicks}},
+    {"--from", true, kRangedCommands},
+    {"--to", true, kRangedCommands},
+    {"--min-kills", true, {StatsCommand::Players}},
+    {"--sort", true, {StatsCommand::Players}},
     {"--backup", false, {StatsCommand::Import}},
     {"--no-backup", false, {StatsCommand::Import}},
     {"--join-multiple", false, {StatsCommand::Import}},
@@ -126,6 +129,18 @@ std::string Apply(CommandLine& line, const std::string& name, const std::string&
         if (!key) return "option " + name + ": '" + value + "' is no time \"YYYY-MM-DD HH:MM\"";
         (to ? line.toKey : line.fromKey) = key;
     }
+    if (name == "--min-kills") {
+        const std::optional<long long> count = CountFromText(value);
+        if (!count) return "option --min-kills: '" + value + "' is no number of kills";
+        line.minKills = *count;
+    }
+    if (name == "--sort") {
+        const std::optional<PlayerOrder> order = PlayerOrderFromName(value);
+        if (!order)
+            return "unknown sort column '" + value +
+                   "' (skill, kills, deaths, suicides, last-seen or nick)";
+        line.order = *order;
+    }
     if (name == "--backup" || name == "--no-backup") line.backup = name == "--backup";
     if (name == "--join-multiple" || name == "--no-join-multiple")
         line.joinMultiple = name == "--join-multiple";
@@ -133,33 +148,6 @@ std::string Apply(CommandLine& line, const std::string& name, const std::string&
 }
 
 }  // namespace
-
-std::optional<CString> MomentKeyFromText(const std::string& text, bool endOfDay)
-{
-    // d stands for a digit; every other character of the pattern for itself.
-    const std::string pattern = text.size() <= 10 ? "dddd-dd-dd" : "dddd-dd-dd dd:dd";
-    if (text.size() != pattern.size()) return std::nullopt;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
-        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) return std::nullopt;
-    }
-    const auto number = [&](size_t at, size_t length) {
-        return std::stoi(text.substr(at, length));
-    };
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    int hour = 0, minute = 0;
-    if (text.size() > 10) {
-        hour = number(11, 2);
-        minute = number(14, 2);
-    } else if (endOfDay) {
-        hour = 23;
-        minute = 59;
-    }
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour > 23 || minute > 59)
-        return std::nullopt;
-    return FormatString("%04d%02d%02d%02d%02d00", year, month, day, hour, minute);
-}
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
@@ -223,5 +211,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         return Failure("init-db needs --dsn NAME or --database FILE");
     if (line.command == StatsCommand::Enemies && !line.winner)
         return Failure("enemies needs --winner NICK");
+    if (line.command == StatsCommand::Trend && !line.winner)
+        return Failure("trend needs --winner NICK");
     return {line, {}};
 }

@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "cli/result_table.h"
 #include "platform/text_string.h"
+#include "report/result_table.h"
+#include "stats/player_ranking.h"
 
-enum class StatsCommand { Weapons, Enemies, Nicks, Import, InitDb, Help, Version };
+enum class StatsCommand { Weapons, Enemies, Nicks, Players, Trend, Import, InitDb, Help, Version };
 
 struct CommandLine {
     StatsCommand command = StatsCommand::Help;
@@ -22,6 +23,9 @@ struct CommandLine {
     // Bounds of the time range as 14-digit keys; a missing bound is open.
     std::optional<CString> fromKey;
     std::optional<CString> toKey;
+    // players
+    long long minKills = 1;
+    PlayerOrder order = PlayerOrder::Skill;
     // import
     std::string gameDir;
     std::optional<bool> backup;
@@ -35,9 +39,5 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
-
-// "YYYY-MM-DD HH:MM", or "YYYY-MM-DD" alone (the day's first minute for a start, its
-// last for an end), as a range key; nothing when it is no such moment.
-std::optional<CString> MomentKeyFromText(const std::string& text, bool endOfDay);
 
 extern const char* const kUsageText;

@@ -9,22 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "app/program_folder.h"
 #include "app/settings.h"
 #include "cli/command_line.h"
-#include "cli/result_table.h"
 #include "cli/terminal_progress.h"
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
 #include "import/kill_log_import.h"
-#include "stats/nick_lists.h"
-#include "stats/top_enemies.h"
-#include "stats/weapon_stats.h"
+#include "report/result_table.h"
+#include "report/statistics_answers.h"
 
 namespace {
 
@@ -152,13 +148,17 @@ bool Connect(CKillDb& db, const CommandLine& line, const Settings& settings)
     return false;
 }
 
-StatisticsFilter TimeFilter(const CommandLine& line)
+StatisticsQuestion QuestionOf(const CommandLine& line)
 {
-    StatisticsFilter filter;
-    filter.byTime = line.fromKey || line.toKey;
-    filter.fromKey = line.fromKey.value_or("00010101000000");
-    filter.toKey = line.toKey.value_or("99991231235900");
-    return filter;
+    StatisticsQuestion question;
+    question.winner = line.winner;
+    question.loser = line.loser;
+    question.victimsOf = line.victimsOf;
+    question.fromKey = line.fromKey;
+    question.toKey = line.toKey;
+    question.minKills = line.minKills;
+    question.order = line.order;
+    return question;
 }
 
 int Print(const ResultTable& table, OutputFormat format)
@@ -174,97 +174,45 @@ int Interrupted()
     return kExitInterrupted;
 }
 
-bool IsAscii(const CString& text)
-{
-    for (char ch : text.str()) {
-        if (static_cast<unsigned char>(ch) >= 0x80) return false;
-    }
-    return true;
-}
-
-// Looking a typed winner up in the winner list reads every kill, which costs more than
-// the whole view. A view that shows the typed nickname killed somebody proves that it
-// is an entry of that list already (the database compares A-Z without regard to case,
-// as the list does for a text of such letters), and then the window's numbers are the
-// view's; only a nickname that killed nobody is looked up, and the view computed again
-// when the lookup gives another one.
-template <class View>
-View ComputeForWinner(CKillDb& db, StatisticsFilter& filter, const CString& typed,
-                      const std::function<View()>& compute,
-                      const std::function<bool(const View&)>& winnerKilled)
-{
-    std::optional<View> first;
-    if (!typed.IsEmpty() && IsAscii(typed)) {
-        filter.winner = typed;
-        first = compute();
-        if (first->stopped || winnerKilled(*first)) return *first;
-    }
-    const CString resolved = ResolveWinnerNick(db, filter, typed);
-    if (first && resolved == typed) return *first;
-    filter.winner = resolved;
-    return compute();
-}
-
 int RunWeapons(CKillDb& db, const CommandLine& line)
 {
-    StatisticsFilter filter = TimeFilter(line);
-    filter.byWinner = line.winner.has_value();
-    filter.byLoser = line.loser.has_value();
-    const std::vector<WeaponListEntry> weapons = ReadWeaponList(db);
     StatisticsProgress progress;
-    const std::function<WeaponView()> compute = [&] {
-        return ComputeWeaponView(db, filter, weapons, progress);
-    };
-    WeaponView view;
-    if (filter.byWinner && !filter.byLoser) {
-        view =
-            ComputeForWinner<WeaponView>(db, filter, *line.winner, compute,
-                                         [](const WeaponView& v) { return v.total.kills != "0"; });
-    } else {
-        // Resolved in the window's order: the loser among the chosen winner's victims.
-        if (filter.byWinner) filter.winner = ResolveWinnerNick(db, filter, *line.winner);
-        if (filter.byLoser) filter.loser = ResolveLoserNick(db, filter, *line.loser);
-        view = compute();
-    }
-    if (view.stopped) return Interrupted();
-    ResultTable table;
-    table.columns = {
-        {"weapon"}, {"kills", true}, {"deaths", true}, {"suicides", true}, {"skill", true}};
-    for (const WeaponRow& row : view.rows)
-        table.rows.push_back({row.weapon, row.kills, row.deaths, row.suicides, row.skill});
-    const WeaponRow& total = view.total;
-    table.rows.push_back({total.weapon, total.kills, total.deaths, total.suicides, total.skill});
-    return Print(table, line.format);
+    const WeaponsAnswer answer = AnswerWeapons(db, QuestionOf(line), progress);
+    if (answer.view.stopped) return Interrupted();
+    return Print(WeaponsTable(answer.view), line.format);
 }
 
 int RunEnemies(CKillDb& db, const CommandLine& line)
 {
-    StatisticsFilter filter = TimeFilter(line);
-    filter.byWinner = true;
     StatisticsProgress progress;
-    // Every listed enemy was killed by the player, so a list proves the player killed.
-    const EnemyView view = ComputeForWinner<EnemyView>(
-        db, filter, *line.winner, [&] { return ComputeTopEnemies(db, filter, progress); },
-        [](const EnemyView& v) { return !v.rows.empty(); });
-    if (view.stopped) return Interrupted();
-    ResultTable table;
-    table.columns = {{"enemy"}, {"kills", true}, {"deaths", true}, {"skill", true}};
-    for (const EnemyRow& row : view.rows)
-        table.rows.push_back({row.enemy, row.kills, row.deaths, row.skill});
-    return Print(table, line.format);
+    const EnemiesAnswer answer = AnswerEnemies(db, QuestionOf(line), progress);
+    if (answer.view.stopped) return Interrupted();
+    return Print(EnemiesTable(answer.view), line.format);
 }
 
 int RunNicks(CKillDb& db, const CommandLine& line)
 {
-    StatisticsFilter filter = TimeFilter(line);
-    filter.byWinner = line.victimsOf.has_value();
-    filter.winner = line.victimsOf.value_or(CString());
-    ResultTable table;
-    table.columns = {{"nick"}};
-    for (const CString& nick :
-         filter.byWinner ? ReadLoserNicks(db, filter) : ReadWinnerNicks(db, filter))
-        table.rows.push_back({nick});
-    return Print(table, line.format);
+    return Print(NicksTable(AnswerNicks(db, QuestionOf(line))), line.format);
+}
+
+int RunPlayers(CKillDb& db, const CommandLine& line)
+{
+    const auto rows = AnswerPlayers(db, QuestionOf(line));
+    if (!rows) {
+        Error("the database could not rank the players");
+        return kExitFailure;
+    }
+    return Print(PlayersTable(*rows), line.format);
+}
+
+int RunTrend(CKillDb& db, const CommandLine& line)
+{
+    const TrendAnswer answer = AnswerTrend(db, QuestionOf(line));
+    if (!answer.trend) {
+        Error("the database could not compute the skill over time");
+        return kExitFailure;
+    }
+    return Print(TrendTable(*answer.trend), line.format);
 }
 
 int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
@@ -360,6 +308,10 @@ int main(int argc, char** argv)
             return RunEnemies(db, line);
         case StatsCommand::Nicks:
             return RunNicks(db, line);
+        case StatsCommand::Players:
+            return RunPlayers(db, line);
+        case StatsCommand::Trend:
+            return RunTrend(db, line);
         case StatsCommand::Import:
             return RunImport(db, line, settings);
         default:

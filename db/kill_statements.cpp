@@ -457,3 +457,31 @@ CString SkillTrendStatement(const SkillTrendQuery& query)
            side(sides.deaths, "0", "COUNT(*)") +
            ") AS sides GROUP BY kdate, session ORDER BY kdate, MIN(first_time)";
 }
+
+CString PlayerRankingStatement(const CString& timeClause, const std::optional<RangeDays>& days)
+{
+    const auto countedDays = [](const CString& whole) {
+        return "SELECT winner AS nick, kills, 0 AS deaths, suicides, kdate"
+               " FROM winner_day_count WHERE 1=1" +
+               whole +
+               " UNION ALL SELECT loser, 0, kills, 0, kdate FROM loser_day_count WHERE 1=1" + whole;
+    };
+    const auto kills = [](const CString& condition) {
+        return "SELECT winner AS nick, CASE WHEN winner<>loser THEN 1 ELSE 0 END AS kills,"
+               " 0 AS deaths, CASE WHEN winner=loser THEN 1 ELSE 0 END AS suicides, kdate"
+               " FROM kill WHERE 1=1" +
+               condition + " UNION ALL SELECT loser, 0, 1, 0, kdate FROM kill WHERE winner<>loser" +
+               condition;
+    };
+    CString rows;
+    if (timeClause.IsEmpty()) {
+        rows = countedDays(CString());
+    } else if (days) {
+        rows = countedDays(days->whole);
+        if (!days->part.IsEmpty()) rows += " UNION ALL " + kills(days->part);
+    } else {
+        rows = kills(timeClause);
+    }
+    return "SELECT nick, SUM(kills), SUM(deaths), SUM(suicides), MAX(kdate) FROM (" + rows +
+           ") AS sides GROUP BY nick";
+}

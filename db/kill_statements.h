@@ -156,3 +156,12 @@ struct SkillTrendQuery {
 // led by winner or loser, then kdate and session, hands over each side's kills
 // already grouped.
 CString SkillTrendStatement(const SkillTrendQuery& query);
+
+// The ranking of every player: columns nick, kills (suicides left out), deaths (by
+// somebody else), suicides and the last day (kdate) with any of them, one row per
+// nickname as the database groups them, in no particular order. Whole days, and all
+// time without a range, come from the counts kept per day; given the range's days, only
+// the kills of the days it holds in part are read, and without them (a range inside one
+// day) the kills of the time clause.
+CString PlayerRankingStatement(const CString& timeClause,
+                               const std::optional<RangeDays>& days = std::nullopt);

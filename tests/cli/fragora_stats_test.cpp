@@ -175,6 +175,38 @@ TEST_F(FragoraStatsOnFixture, JsonIsAnArrayOfObjectsWithNumbersAsNumbers)
                           QJsonObject{{"nick", "Jos\u00e9"}}}));
 }
 
+TEST_F(FragoraStatsOnFixture, PlayersAndTrendGiveTheRankingAndTheSkillOverTime)
+{
+    const ProcessRun players = Stats({"players", "--format", "csv"});
+    ASSERT_EQ(players.exitCode, 0) << players.err;
+    // Ann killed only herself: below the default minimum of one kill.
+    EXPECT_EQ(Csv(players.out),
+              (std::vector<std::vector<std::string>>{
+                  {"nick", "kills", "deaths", "suicides", "skill", "last_seen"},
+                  {"Jos\u00e9", "3", "1", "0", "75.0", "2024-03-01"},
+                  {"Bob \"The, Builder\"", "1", "2", "0", "33.3", "2024-03-01"}}));
+    const ProcessRun everyone =
+        Stats({"players", "--min-kills", "0", "--sort", "suicides", "--to", "2024-03-02"});
+    ASSERT_EQ(everyone.exitCode, 0) << everyone.err;
+    EXPECT_EQ(everyone.out,
+              "nick                kills  deaths  suicides  skill  last_seen\n"
+              "Ann                     0       1         1    0.0  2024-03-02\n"
+              "Jos\u00e9                    3       1         0   75.0  2024-03-01\n"
+              "Bob \"The, Builder\"      1       2         0   33.3  2024-03-01\n");
+
+    // One session of four kills and deaths, matched as in the window.
+    const ProcessRun trend = Stats({"trend", "--winner", "jos", "--format", "json"});
+    ASSERT_EQ(trend.exitCode, 0) << trend.err;
+    EXPECT_EQ(trend.out,
+              "[\n  {\"start\": \"2024-03-01 10:00\", \"kills\": 3, \"deaths\": 1, "
+              "\"skill\": 75.0}\n]\n");
+    const ProcessRun pair = Stats({"trend", "--winner", "Jos\u00e9", "--loser", "ann"});
+    ASSERT_EQ(pair.exitCode, 0) << pair.err;
+    EXPECT_EQ(pair.out,
+              "start             kills  deaths  skill\n"
+              "2024-03-01 10:00      1       0  100.0\n");
+}
+
 TEST_F(FragoraStatsOnFixture, CsvAndTableKeepNicknamesWhole)
 {
     const ProcessRun csv = Stats({"--format", "csv", "nicks", "--victims-of", "Jos\u00e9"});
@@ -202,6 +234,10 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
         {{"enemies"}, 2, "enemies needs --winner", ""},
         {{"--format", "xml", "nicks"}, 2, "unknown format 'xml'", ""},
         {{"import"}, 2, "import takes one game folder", ""},
+        {{"players", "--min-kills", "-1"}, 2, "is no number of kills", ""},
+        {{"players", "--sort", "name"}, 2, "unknown sort column 'name'", ""},
+        {{"trend"}, 2, "trend needs --winner", ""},
+        {{"trend", "--winner", "Ann", "--min-kills", "1"}, 2, "does not go with this command", ""},
         // Nobody by that name: an empty result, not an error.
         {{"enemies", "--winner", "Nobody", "--format", "csv"},
          0,

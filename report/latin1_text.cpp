@@ -1,4 +1,4 @@
-#include "cli/latin1_text.h"
+#include "report/latin1_text.h"
 
 CString Utf8ToLatin1(const std::string& text)
 {

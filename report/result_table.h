@@ -21,3 +21,6 @@ struct ResultTable {
 };
 
 std::string FormatResult(const ResultTable& table, OutputFormat format);
+
+// A JSON string of a UTF-8 text, quotes included.
+std::string JsonString(const std::string& utf8);

@@ -1,4 +1,4 @@
-#include "cli/result_table.h"
+#include "report/result_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,25 +15,6 @@ std::string FormatCsv(const ResultTable& table)
     text.rows = table.rows;
     // Nicknames come from other players: a spreadsheet must not run one as a formula.
     return CsvText(text, FormulaGuard::On).str();
-}
-
-std::string JsonString(const std::string& utf8)
-{
-    std::string out = "\"";
-    for (char ch : utf8) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
 }
 
 // JSON's number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?
@@ -124,4 +105,23 @@ std::string FormatResult(const ResultTable& table, OutputFormat format)
             break;
     }
     return FormatAligned(table);
+}
+
+std::string JsonString(const std::string& utf8)
+{
+    std::string out = "\"";
+    for (char ch : utf8) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
 }

@@ -1,0 +1,15 @@
+// The values of a statistics question as people type them, on the command line and
+// in the web's forms and URLs.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/text_string.h"
+
+// "YYYY-MM-DD HH:MM", or "YYYY-MM-DD" alone (the day's first minute for a start, its
+// last for an end), as a range key; nothing when it is no such moment.
+std::optional<CString> MomentKeyFromText(const std::string& text, bool endOfDay);
+
+// A number of kills: up to 12 decimal digits and nothing else.
+std::optional<long long> CountFromText(const std::string& text);

@@ -27,6 +27,9 @@ const char* const kUsageText =
     "  trend --winner NICK [--loser NICK] [--from TIME] [--to TIME]\n"
     "      the skill of NICK over time (against one enemy), per play session or,\n"
     "      over more than 60 sessions, per day\n"
+    "  serve [--listen HOST:PORT]\n"
+    "      the statistics as web pages and JSON for a browser, read-only, at\n"
+    "      http://127.0.0.1:8080/ by default, until stopped (SIGTERM or Ctrl-C)\n"
     "  import GAME_DIR [--backup|--no-backup] [--join-multiple|--no-join-multiple]\n"
     "         [--default-nick NICK]\n"
     "      stores every kill log of the game folder, then deletes it or keeps it\n"
@@ -52,7 +55,7 @@ const std::map<std::string, StatsCommand> kCommands = {
     {"weapons", StatsCommand::Weapons}, {"enemies", StatsCommand::Enemies},
     {"nicks", StatsCommand::Nicks},     {"players", StatsCommand::Players},
     {"trend", StatsCommand::Trend},     {"import", StatsCommand::Import},
-    {"init-db", StatsCommand::InitDb},
+    {"init-db", StatsCommand::InitDb},  {"serve", StatsCommand::Serve},
 };
 
 // Which subcommands take an option; the global ones are taken by all.
@@ -77,6 +80,7 @@ const std::vector<OptionRule> kOptionRules = {
     {"--to", true, kRangedCommands},
     {"--min-kills", true, {StatsCommand::Players}},
     {"--sort", true, {StatsCommand::Players}},
+    {"--listen", true, {StatsCommand::Serve}},
     {"--backup", false, {StatsCommand::Import}},
     {"--no-backup", false, {StatsCommand::Import}},
     {"--join-multiple", false, {StatsCommand::Import}},
@@ -140,6 +144,19 @@ std::string Apply(CommandLine& line, const std::string& name, const std::string&
             return "unknown sort column '" + value +
                    "' (skill, kills, deaths, suicides, last-seen or nick)";
         line.order = *order;
+    }
+    if (name == "--listen") {
+        // HOST:PORT, the host perhaps an IPv6 address in brackets.
+        const size_t colon = value.rfind(':');
+        const std::optional<long long> port =
+            colon == std::string::npos ? std::nullopt : CountFromText(value.substr(colon + 1));
+        std::string host = colon == std::string::npos ? std::string() : value.substr(0, colon);
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+        if (!port || *port > 65535 || host.empty())
+            return "option --listen: '" + value + "' is no HOST:PORT";
+        line.listenHost = host;
+        line.listenPort = static_cast<int>(*port);
     }
     if (name == "--backup" || name == "--no-backup") line.backup = name == "--backup";
     if (name == "--join-multiple" || name == "--no-join-multiple")

@@ -9,7 +9,18 @@
 #include "report/result_table.h"
 #include "stats/player_ranking.h"
 
-enum class StatsCommand { Weapons, Enemies, Nicks, Players, Trend, Import, InitDb, Help, Version };
+enum class StatsCommand {
+    Weapons,
+    Enemies,
+    Nicks,
+    Players,
+    Trend,
+    Import,
+    InitDb,
+    Serve,
+    Help,
+    Version
+};
 
 struct CommandLine {
     StatsCommand command = StatsCommand::Help;
@@ -26,6 +37,9 @@ struct CommandLine {
     // players
     long long minKills = 1;
     PlayerOrder order = PlayerOrder::Skill;
+    // serve
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 8080;
     // import
     std::string gameDir;
     std::optional<bool> backup;

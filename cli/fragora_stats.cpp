@@ -21,6 +21,7 @@
 #include "import/kill_log_import.h"
 #include "report/result_table.h"
 #include "report/statistics_answers.h"
+#include "web/web_server.h"
 
 namespace {
 
@@ -215,6 +216,17 @@ int RunTrend(CKillDb& db, const CommandLine& line)
     return Print(TrendTable(*answer.trend), line.format);
 }
 
+// Every request of the server opens its connections as the other commands do; a
+// database that is away at the start is only a 503 until it comes.
+int RunServe(const CommandLine& line, const Settings& settings)
+{
+    ServeOptions options;
+    options.host = line.listenHost;
+    options.port = line.listenPort;
+    return RunWebServer(options,
+                        [&line, &settings](CKillDb& db) { return Connect(db, line, settings); });
+}
+
 int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
 {
     CString gameDir = line.gameDir;
@@ -299,6 +311,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, RequestStop);
     const Settings settings = ReadSettings();
     if (line.command == StatsCommand::InitDb) return RunInitDb(line, settings);
+    if (line.command == StatsCommand::Serve) return RunServe(line, settings);
     CKillDb db;
     if (!Connect(db, line, settings) || !UpToDate(db)) return kExitFailure;
     switch (line.command) {

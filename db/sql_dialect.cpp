@@ -68,3 +68,10 @@ CString SqlDialect::RoundedPercent(const CString& part, const CString& whole) co
     }
     return "ROUND(" + part + "/((" + whole + ")/100.0), 2)";
 }
+
+CString SqlDialect::ReadOnlySessionStatement() const
+{
+    return m_engine == SqlEngine::PostgreSQL
+               ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
+               : "PRAGMA query_only=1";
+}

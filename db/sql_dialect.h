@@ -33,6 +33,10 @@ public:
     CString TryImportLockStatement() const;
     CString ImportUnlockStatement() const;
 
+    // Makes the connection's later statements fail when they would write: the engine
+    // itself refuses, whatever the statement.
+    CString ReadOnlySessionStatement() const;
+
     // part / whole in percent, rounded to two decimals, for whole numbers part
     // and whole (whole > 0).
     CString RoundedPercent(const CString& part, const CString& whole) const;

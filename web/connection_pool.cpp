@@ -1,0 +1,103 @@
+#include "web/connection_pool.h"
+
+#include "db/kill_schema.h"
+
+namespace {
+
+// A statement that every kill database answers at once: it reads no row.
+constexpr const char* kProbe = "SELECT weapon FROM weapon_count WHERE 1=0";
+
+}  // namespace
+
+ConnectionPool::Lease::Lease(ConnectionPool* pool, size_t slot, CKillDb* db)
+    : m_pool(pool), m_slot(slot), m_db(db)
+{
+}
+
+ConnectionPool::Lease::Lease(Lease&& other) noexcept
+    : m_pool(other.m_pool), m_slot(other.m_slot), m_db(other.m_db)
+{
+    other.m_pool = nullptr;
+}
+
+ConnectionPool::Lease::~Lease()
+{
+    if (m_pool) m_pool->Release(m_slot);
+}
+
+ConnectionPool::ConnectionPool(Opener open, size_t size) : m_open(std::move(open)), m_slots(size)
+{
+    for (Slot& slot : m_slots) slot.db = std::make_unique<CKillDb>();
+}
+
+std::optional<ConnectionPool::Lease> ConnectionPool::Acquire(std::chrono::milliseconds wait,
+                                                             std::string& why)
+{
+    size_t index = 0;
+    {
+        std::unique_lock lock(m_mutex);
+        const auto freeSlot = [&] {
+            for (index = 0; index < m_slots.size(); ++index) {
+                if (!m_slots[index].busy) return true;
+            }
+            return false;
+        };
+        if (!m_freed.wait_for(lock, wait, freeSlot)) {
+            why = "the server is busy; try again in a moment";
+            return std::nullopt;
+        }
+        m_slots[index].busy = true;
+    }
+    // Opening and probing happen outside the lock: they may wait for the database.
+    Lease lease(this, index, m_slots[index].db.get());
+    if (!MakeReady(m_slots[index], why)) return std::nullopt;
+    return lease;
+}
+
+void ConnectionPool::Release(size_t slot)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_slots[slot].busy = false;
+    }
+    m_freed.notify_one();
+}
+
+bool ConnectionPool::MakeReady(Slot& slot, std::string& why)
+{
+    CKillDb& db = *slot.db;
+    if (slot.open) {
+        const bool answers = db.Execute(kProbe);
+        db.CloseCursor();
+        if (answers) return true;
+        // Gone since the last request: opened afresh below, in case it is back.
+        db.Close();
+        slot.open = false;
+    }
+    if (!m_open(db)) {
+        db.Close();
+        why = "the database cannot be reached";
+        return false;
+    }
+    // The server only reads, and the engine holds it to that.
+    bool ready = db.Execute(db.Dialect().ReadOnlySessionStatement());
+    db.CloseCursor();
+    if (ready && KillTablesNeedUpgrade(db)) {
+        why =
+            "the database was made by an older Fragora: open it once with fragora or "
+            "fragora-stats to bring it up to date";
+        ready = false;
+    } else if (ready) {
+        ready = db.Execute(kProbe);
+        db.CloseCursor();
+        if (!ready) why = "the database holds no Fragora kill tables";
+    } else {
+        why = "the database refuses a read-only connection";
+    }
+    if (!ready) {
+        db.Close();
+        return false;
+    }
+    slot.open = true;
+    return true;
+}

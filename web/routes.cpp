@@ -1,0 +1,256 @@
+#include "web/routes.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "report/latin1_text.h"
+#include "report/question_text.h"
+#include "report/statistics_answers.h"
+#include "stats/nick_lists.h"
+#include "web/html_text.h"
+#include "web/pages.h"
+#include "web/site_assets.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+// Stops a computation at its next safe point once the request's time is up.
+class DeadlineReporter : public StatisticsReporter {
+public:
+    explicit DeadlineReporter(std::chrono::milliseconds limit) : m_deadline(Clock::now() + limit) {}
+    bool StopRequested() override { return Clock::now() > m_deadline; }
+
+private:
+    Clock::time_point m_deadline;
+};
+
+// A failure of a request, answered as a page or as JSON.
+struct Refusal {
+    int status;
+    std::string message;
+};
+
+struct ParsedRequest {
+    StatisticsQuestion question;
+    PageForm form;
+};
+
+// The query's parameters as a question: only the named ones are taken, each at most
+// once; an empty value counts as not given (a form sends its empty fields).
+std::optional<Refusal> Parse(const WebRequest& request, const std::set<std::string>& allowed,
+                             ParsedRequest& parsed)
+{
+    std::set<std::string> seen;
+    for (const auto& [name, value] : request.parameters) {
+        if (!allowed.count(name)) return Refusal{400, "unknown parameter '" + name + "'"};
+        if (!seen.insert(name).second) return Refusal{400, "parameter '" + name + "' given twice"};
+        if (value.empty()) continue;
+        StatisticsQuestion& q = parsed.question;
+        if (name == "winner") q.winner = Utf8ToLatin1(value);
+        if (name == "loser") q.loser = Utf8ToLatin1(value);
+        if (name == "victims-of") q.victimsOf = Utf8ToLatin1(value);
+        if (name == "from" || name == "to") {
+            const bool to = name == "to";
+            const auto key = MomentKeyFromText(value, to);
+            if (!key)
+                return Refusal{400, name + ": '" + value + "' is no time \"YYYY-MM-DD HH:MM\""};
+            (to ? q.toKey : q.fromKey) = key;
+            (to ? parsed.form.to : parsed.form.from) = value;
+        }
+        if (name == "min-kills") {
+            const auto count = CountFromText(value);
+            if (!count) return Refusal{400, "min-kills: '" + value + "' is no number of kills"};
+            q.minKills = *count;
+            parsed.form.minKills = value;
+        }
+        if (name == "sort") {
+            const auto order = PlayerOrderFromName(value);
+            if (!order)
+                return Refusal{400, "sort: unknown column '" + value +
+                                        "' (skill, kills, deaths, suicides, last-seen or nick)"};
+            q.order = *order;
+            parsed.form.sort = value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string JsonError(const std::string& message)
+{
+    return "{\"error\": " + JsonString(message) + "}\n";
+}
+
+WebResponse PageRefusal(const Refusal& refusal)
+{
+    const char* title = refusal.status == 400   ? "Bad request"
+                        : refusal.status == 404 ? "Not found"
+                                                : "Statistics not available";
+    return {refusal.status, kHtml, ErrorPage(title, refusal.message)};
+}
+
+WebResponse ApiRefusal(const Refusal& refusal)
+{
+    return {refusal.status, kJson, JsonError(refusal.message)};
+}
+
+const Refusal kTooLong{503, "the statistics took too long; try a shorter time range"};
+
+// The JSON of every /api/ route is the command line's for the same question.
+struct ApiRoute {
+    std::set<std::string> parameters;
+    const char* required;  // a parameter that must be given, or null
+    std::function<std::optional<ResultTable>(CKillDb&, const StatisticsQuestion&,
+                                             StatisticsReporter&)>
+        answer;  // nothing when the computation was stopped or failed
+};
+
+const std::map<std::string, ApiRoute>& ApiRoutes()
+{
+    static const std::map<std::string, ApiRoute> routes = {
+        {"/api/weapons",
+         {{"winner", "loser", "from", "to"},
+          nullptr,
+          [](CKillDb& db, const StatisticsQuestion& q,
+             StatisticsReporter& r) -> std::optional<ResultTable> {
+              const WeaponsAnswer answer = AnswerWeapons(db, q, r);
+              if (answer.view.stopped) return std::nullopt;
+              return WeaponsTable(answer.view);
+          }}},
+        {"/api/enemies",
+         {{"winner", "from", "to"},
+          "winner",
+          [](CKillDb& db, const StatisticsQuestion& q,
+             StatisticsReporter& r) -> std::optional<ResultTable> {
+              const EnemiesAnswer answer = AnswerEnemies(db, q, r);
+              if (answer.view.stopped) return std::nullopt;
+              return EnemiesTable(answer.view);
+          }}},
+        {"/api/nicks",
+         {{"victims-of", "from", "to"},
+          nullptr,
+          [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter&)
+              -> std::optional<ResultTable> { return NicksTable(AnswerNicks(db, q)); }}},
+        {"/api/players",
+         {{"min-kills", "sort", "from", "to"},
+          nullptr,
+          [](CKillDb& db, const StatisticsQuestion& q,
+             StatisticsReporter&) -> std::optional<ResultTable> {
+              const auto rows = AnswerPlayers(db, q);
+              if (!rows) return std::nullopt;
+              return PlayersTable(*rows);
+          }}},
+        {"/api/trend",
+         {{"winner", "loser", "from", "to"},
+          "winner",
+          [](CKillDb& db, const StatisticsQuestion& q,
+             StatisticsReporter&) -> std::optional<ResultTable> {
+              const TrendAnswer answer = AnswerTrend(db, q);
+              if (!answer.trend) return std::nullopt;
+              return TrendTable(*answer.trend);
+          }}},
+    };
+    return routes;
+}
+
+// The nickname segments of /player/NICK and /versus/WINNER/LOSER, decoded one by one
+// from the path as sent, so that a nickname may hold a slash.
+std::optional<std::vector<std::string>> NickSegments(const std::string& target, size_t prefix,
+                                                     size_t count)
+{
+    const std::string path = target.substr(0, target.find('?'));
+    std::vector<std::string> segments;
+    size_t start = prefix;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        segments.push_back(PercentDecoded(path.substr(start, slash - start)));
+        if (segments.back().empty()) return std::nullopt;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    if (segments.size() != count) return std::nullopt;
+    return segments;
+}
+
+}  // namespace
+
+WebResponse StatisticsRoutes::Answer(const WebRequest& request)
+{
+    if (const SiteAsset* asset = FindSiteAsset(request.path))
+        return {200, asset->contentType, asset->body};
+
+    const auto api = ApiRoutes().find(request.path);
+    const bool ranking = request.path == "/";
+    const bool player = request.path.rfind("/player/", 0) == 0;
+    const bool versus = request.path.rfind("/versus/", 0) == 0;
+    if (api == ApiRoutes().end() && !ranking && !player && !versus)
+        return PageRefusal({404, "There is no page '" + request.path + "'."});
+    std::optional<std::vector<std::string>> nicks;
+    if (player) nicks = NickSegments(request.target, 8, 1);
+    if (versus) nicks = NickSegments(request.target, 8, 2);
+    if ((player || versus) && !nicks)
+        return PageRefusal({404, player ? "A player's page is /player/NICKNAME."
+                                        : "A pair's page is /versus/WINNER/LOSER."});
+
+    ParsedRequest parsed;
+    const std::set<std::string> pageParameters =
+        ranking ? std::set<std::string>{"from", "to", "min-kills", "sort"}
+                : std::set<std::string>{"from", "to"};
+    if (const auto refusal = Parse(
+            request, api != ApiRoutes().end() ? api->second.parameters : pageParameters, parsed))
+        return api != ApiRoutes().end() ? ApiRefusal(*refusal) : PageRefusal(*refusal);
+    if (api != ApiRoutes().end() && api->second.required &&
+        !(std::string(api->second.required) == "winner" && parsed.question.winner))
+        return ApiRefusal(
+            {400, "parameter '" + std::string(api->second.required) + "' is required"});
+
+    std::string why;
+    std::optional<ConnectionPool::Lease> lease = m_pool.Acquire(m_limits.connectionWait, why);
+    if (!lease) return api != ApiRoutes().end() ? ApiRefusal({503, why}) : PageRefusal({503, why});
+    CKillDb& db = lease->db();
+    DeadlineReporter reporter(m_limits.computeTime);
+    StatisticsQuestion& question = parsed.question;
+
+    if (api != ApiRoutes().end()) {
+        const std::optional<ResultTable> table = api->second.answer(db, question, reporter);
+        if (!table) return ApiRefusal(kTooLong);
+        return {200, kJson, FormatResult(*table, OutputFormat::Json)};
+    }
+    if (ranking) {
+        const auto rows = AnswerPlayers(db, question);
+        if (!rows) return PageRefusal({503, "the database could not rank the players"});
+        return {200, kHtml, RankingPage(*rows, parsed.form)};
+    }
+    if (player) {
+        PlayerPageContent content;
+        content.typed = nicks->front();
+        // Matched first, as the window matches it, so that the page names the player as
+        // his nickname list does, and every view is of that one nickname.
+        question.winner = ResolveWinnerNick(db, TimeFilter(question), Utf8ToLatin1(content.typed));
+        content.weapons = AnswerWeapons(db, question, reporter);
+        content.enemies = AnswerEnemies(db, question, reporter);
+        const TrendAnswer trend = AnswerTrend(db, question);
+        if (content.weapons.view.stopped || content.enemies.view.stopped || !trend.trend)
+            return PageRefusal(kTooLong);
+        content.trend = *trend.trend;
+        const WeaponRow& total = content.weapons.view.total;
+        if (!question.fromKey && !question.toKey && total.kills == "0" && total.deaths == "0" &&
+            total.suicides == "0")
+            return PageRefusal({404, "No player named \xE2\x80\x9C" + content.typed +
+                                         "\xE2\x80\x9D has killed or died."});
+        return {200, kHtml, PlayerPage(content, parsed.form)};
+    }
+    VersusPageContent content;
+    content.typedWinner = (*nicks)[0];
+    content.typedLoser = (*nicks)[1];
+    question.winner = Utf8ToLatin1(content.typedWinner);
+    question.loser = Utf8ToLatin1(content.typedLoser);
+    content.weapons = AnswerWeapons(db, question, reporter);
+    if (content.weapons.view.stopped) return PageRefusal(kTooLong);
+    return {200, kHtml, VersusPage(content, parsed.form)};
+}

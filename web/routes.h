@@ -1,0 +1,42 @@
+// What the server answers: each route reads like a command of fragora-stats: it
+// parses its parameters, asks the statistics core on a pooled connection and renders
+// the answer. A wrong parameter is the client's fault (400), a database that is away
+// or a question that takes too long the server's (503).
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "web/connection_pool.h"
+
+struct WebRequest {
+    std::string path;    // decoded
+    std::string target;  // as sent, with the query
+    // The query's parameters, decoded, in their order.
+    std::vector<std::pair<std::string, std::string>> parameters;
+};
+
+struct WebResponse {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
+
+struct RouteLimits {
+    // How long a request may wait for a free connection, and may compute.
+    std::chrono::milliseconds connectionWait{5000};
+    std::chrono::milliseconds computeTime{10000};
+};
+
+class StatisticsRoutes {
+public:
+    StatisticsRoutes(ConnectionPool& pool, RouteLimits limits) : m_pool(pool), m_limits(limits) {}
+
+    // The answer for a GET (or HEAD) of any path.
+    WebResponse Answer(const WebRequest& request);
+
+private:
+    ConnectionPool& m_pool;
+    RouteLimits m_limits;
+};

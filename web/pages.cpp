@@ -11,7 +11,7 @@ std::string Page(const std::string& title, const std::string& body)
 {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>" +
+           "<link rel=\"icon\" href=\"data:,\"><title>" +
            Html(title) +
            " - Fragora</title><link rel=\"stylesheet\" href=\"/style.css\">"
            "<script src=\"/sort.js\" defer></script></head>\n<body><header>"
@@ -127,10 +127,10 @@ std::string VersusLink(const CString& winner, const CString& loser, const PageFo
 
 std::string RankingPage(const std::vector<PlayerRow>& rows, const PageForm& form)
 {
+    const std::string least = form.minKills.empty() ? "1" : form.minKills;
     std::string body = "<h1>Ranking of all players</h1><p class=\"note\">" + RangeNote(form) +
-                       " Players with at least " +
-                       Html(form.minKills.empty() ? std::string("1") : form.minKills) +
-                       " kills.</p>" + RangeForm(form, true);
+                       " Players with at least " + Html(least) +
+                       (least == "1" ? " kill" : " kills") + ".</p>" + RangeForm(form, true);
     if (rows.empty()) return Page("Ranking", body + "<p>No player in this range.</p>");
     // Each head asks the server for its order; the script sorts in place instead.
     const struct {

@@ -43,11 +43,14 @@ const char* const kUsageText =
     "                      folder's database and DB_USER/DB_PASSWORD of Fragora.INI)\n"
     "  --database FILE     an SQLite database file instead of a data source\n"
     "  --format FORMAT     table (default), csv or json\n"
-    "  --help, --version\n"
+    "  -h, --help          this help; after a command, that command's help\n"
+    "  --version\n"
     "\n"
     "TIME is \"YYYY-MM-DD HH:MM\" or \"YYYY-MM-DD\"; both ends of the range are included.\n"
     "A nickname is matched as in the window: an equal one ignoring letter case, else\n"
-    "the first (alphabetically) that begins with it, else as written.\n";
+    "the first (alphabetically) that begins with it, which is said on standard error.\n"
+    "A nickname that names no player is an error, and so is a range that ends before\n"
+    "it begins.\n";
 
 namespace {
 
@@ -169,15 +172,23 @@ std::string Apply(CommandLine& line, const std::string& name, const std::string&
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
     CommandLine line;
-    std::optional<StatsCommand> command;
+    std::optional<std::string> commandName;
     std::vector<std::string> operands;
     std::vector<std::pair<const OptionRule*, std::string>> options;
     bool onlyOperands = false;
+    bool helpAsked = false;
+    // A help request wins over a faulty rest of the line, so the first fault is kept
+    // until the whole line has been read.
+    std::string firstError;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (!onlyOperands && (arg == "-h" || arg == "--help")) {
+            helpAsked = true;
+            continue;
+        }
         if (onlyOperands || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            if (!command && kCommands.count(arg)) {
-                command = kCommands.at(arg);
+            if (!commandName && kCommands.count(arg)) {
+                commandName = arg;
             } else {
                 operands.push_back(arg);
             }
@@ -187,24 +198,39 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
             onlyOperands = true;
             continue;
         }
-        if (arg == "--help" || arg == "--version") {
-            line.command = arg == "--help" ? StatsCommand::Help : StatsCommand::Version;
+        if (arg == "--version") {
+            line.command = StatsCommand::Version;
             return {line, {}};
         }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         const OptionRule* rule = FindRule(name);
-        if (!rule) return Failure("unknown option " + name);
         std::string value;
+        if (!rule) {
+            if (firstError.empty()) firstError = "unknown option " + name;
+            continue;
+        }
         if (equals != std::string::npos) {
-            if (!rule->takesValue) return Failure("option " + name + " takes no value");
+            if (!rule->takesValue && firstError.empty())
+                firstError = "option " + name + " takes no value";
             value = arg.substr(equals + 1);
         } else if (rule->takesValue) {
-            if (i + 1 >= argc) return Failure("option " + name + " needs a value");
+            if (i + 1 >= argc) {
+                if (firstError.empty()) firstError = "option " + name + " needs a value";
+                continue;
+            }
             value = argv[++i];
         }
         options.emplace_back(rule, value);
     }
+    if (helpAsked) {
+        line.command = StatsCommand::Help;
+        line.helpCommand = commandName.value_or(std::string());
+        return {line, {}};
+    }
+    if (!firstError.empty()) return Failure(firstError);
+    const std::optional<StatsCommand> command =
+        commandName ? std::optional<StatsCommand>(kCommands.at(*commandName)) : std::nullopt;
     if (!command) {
         if (!operands.empty()) return Failure("unknown command '" + operands.front() + "'");
         return Failure("no command given");
@@ -216,6 +242,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         const std::string error = Apply(line, rule->name, value);
         if (!error.empty()) return Failure(error);
     }
+    if (line.fromKey && line.toKey && *line.toKey < *line.fromKey)
+        return Failure("the time range ends before it begins (--from is after --to)");
     if (line.dataSource && line.databaseFile)
         return Failure("--dsn and --database cannot be given together");
     if (line.command == StatsCommand::Import) {
@@ -231,4 +259,23 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     if (line.command == StatsCommand::Trend && !line.winner)
         return Failure("trend needs --winner NICK");
     return {line, {}};
+}
+
+std::string CommandUsage(const std::string& command)
+{
+    // The command's entry of the general help, which runs from its name to the next
+    // command's, and what every command shares: the options and the notes after them.
+    const std::string usage = kUsageText;
+    const size_t commands = usage.find("\nCommands:\n");
+    const size_t options = usage.find("\nOptions:\n");
+    const size_t begin = usage.find("\n  " + command + ' ', commands);
+    if (command.empty() || begin == std::string::npos || begin > options) return {};
+    size_t end = begin + 1;
+    while (true) {
+        end = usage.find('\n', end) + 1;
+        // The entry's lines are its synopsis, continued with more blanks, and its text.
+        if (end >= options || usage.compare(end, 3, "   ") != 0) break;
+    }
+    std::string entry = usage.substr(begin + 3, end - begin - 3);
+    return "Usage: fragora-stats " + entry + usage.substr(options);
 }

@@ -24,6 +24,7 @@ enum class StatsCommand {
 
 struct CommandLine {
     StatsCommand command = StatsCommand::Help;
+    std::string helpCommand;  // Help: the command whose help was asked for, or empty
     OutputFormat format = OutputFormat::Table;
     std::optional<std::string> dataSource;  // --dsn
     std::optional<std::string> databaseFile;
@@ -55,3 +56,7 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 
 extern const char* const kUsageText;
+
+// The help of one command: its synopsis and text from the general help, then the
+// options every command takes; empty for an unknown command.
+std::string CommandUsage(const std::string& command);

@@ -2,14 +2,14 @@
 // line, for scripts, spreadsheets and dedicated servers. The numbers, their order and
 // their rounding are the main window's: both are views of the same core.
 //
-// Exit status: 0 done (an unknown nickname gives an empty result, not an error), 1 the
-// database could not be opened or the import reported a failure, 2 a wrong command
-// line, 130 stopped by an interrupt.
+// Exit status: 0 done, 1 the database could not be opened, a nickname names no player
+// or the import reported a failure, 2 a wrong command line, 130 stopped by an interrupt.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/program_folder.h"
 #include "app/settings.h"
@@ -18,9 +18,11 @@
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
+#include "export/table_text.h"
 #include "import/kill_log_import.h"
 #include "report/result_table.h"
 #include "report/statistics_answers.h"
+#include "stats/nick_lists.h"
 #include "web/web_server.h"
 
 namespace {
@@ -175,11 +177,51 @@ int Interrupted()
     return kExitInterrupted;
 }
 
+// A typed nickname and the one a run took for it, as the window takes it.
+struct TypedNick {
+    const char* option;
+    CString typed;
+    CString taken;
+};
+
+// Which player a typed beginning stood for goes to standard error, so that a script's
+// output stays the table alone. Only a result that shows nothing leaves open whether a
+// nickname names anybody: one that names nobody at all (any time, either side) is an
+// error rather than a table of zeros that looks like an answer.
+bool CheckNicks(CKillDb& db, const std::vector<TypedNick>& nicks, bool resultIsEmpty)
+{
+    for (const TypedNick& nick : nicks) {
+        if (!SameNick(nick.typed, nick.taken))
+            Error(nick.option + (" '" + Latin1ToUtf8(nick.typed).str() + "' taken as '" +
+                                 Latin1ToUtf8(nick.taken).str() + "'"));
+    }
+    if (!resultIsEmpty) return true;
+    for (const TypedNick& nick : nicks) {
+        if (!NamesAPlayer(db, nick.typed)) {
+            Error("no player named '" + Latin1ToUtf8(nick.typed).str() + "'");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsZero(const CString& count)
+{
+    return count.IsEmpty() || count == "0";
+}
+
 int RunWeapons(CKillDb& db, const CommandLine& line)
 {
     StatisticsProgress progress;
     const WeaponsAnswer answer = AnswerWeapons(db, QuestionOf(line), progress);
     if (answer.view.stopped) return Interrupted();
+    std::vector<TypedNick> nicks;
+    if (line.winner) nicks.push_back({"--winner", *line.winner, *answer.winner});
+    if (line.loser) nicks.push_back({"--loser", *line.loser, *answer.loser});
+    const WeaponRow& total = answer.view.total;
+    if (!CheckNicks(db, nicks,
+                    IsZero(total.kills) && IsZero(total.deaths) && IsZero(total.suicides)))
+        return kExitFailure;
     return Print(WeaponsTable(answer.view), line.format);
 }
 
@@ -188,12 +230,18 @@ int RunEnemies(CKillDb& db, const CommandLine& line)
     StatisticsProgress progress;
     const EnemiesAnswer answer = AnswerEnemies(db, QuestionOf(line), progress);
     if (answer.view.stopped) return Interrupted();
+    if (!CheckNicks(db, {{"--winner", *line.winner, answer.winner}}, answer.view.rows.empty()))
+        return kExitFailure;
     return Print(EnemiesTable(answer.view), line.format);
 }
 
 int RunNicks(CKillDb& db, const CommandLine& line)
 {
-    return Print(NicksTable(AnswerNicks(db, QuestionOf(line))), line.format);
+    const std::vector<CString> nicks = AnswerNicks(db, QuestionOf(line));
+    if (line.victimsOf &&
+        !CheckNicks(db, {{"--victims-of", *line.victimsOf, *line.victimsOf}}, nicks.empty()))
+        return kExitFailure;
+    return Print(NicksTable(nicks), line.format);
 }
 
 int RunPlayers(CKillDb& db, const CommandLine& line)
@@ -213,6 +261,9 @@ int RunTrend(CKillDb& db, const CommandLine& line)
         Error("the database could not compute the skill over time");
         return kExitFailure;
     }
+    std::vector<TypedNick> nicks = {{"--winner", *line.winner, answer.winner}};
+    if (line.loser) nicks.push_back({"--loser", *line.loser, *answer.loser});
+    if (!CheckNicks(db, nicks, answer.trend->points.empty())) return kExitFailure;
     return Print(TrendTable(*answer.trend), line.format);
 }
 
@@ -299,7 +350,8 @@ int main(int argc, char** argv)
     }
     const CommandLine& line = *parsed.commandLine;
     if (line.command == StatsCommand::Help) {
-        std::fputs(kUsageText, stdout);
+        const std::string usage = CommandUsage(line.helpCommand);
+        std::fputs(usage.empty() ? kUsageText : usage.c_str(), stdout);
         return 0;
     }
     if (line.command == StatsCommand::Version) {

@@ -28,8 +28,8 @@ bool IsAscii(const CString& text)
 // An equal entry is looked up by the text itself, which the nickname indexes answer
 // at once. The database folds only A-Z, so a text with other letters, or one that
 // is no entry, is matched against the whole list as the nickname boxes do.
-CString ResolveNickIn(CKillDb& db, const CString& typed, NicknameColumn column,
-                      const std::function<CString(const CString&)>& listStatement)
+std::optional<CString> FindNickIn(CKillDb& db, const CString& typed, NicknameColumn column,
+                                  const std::function<CString(const CString&)>& listStatement)
 {
     if (!typed.IsEmpty() && IsAscii(typed)) {
         const std::vector<CString> equal =
@@ -38,7 +38,8 @@ CString ResolveNickIn(CKillDb& db, const CString& typed, NicknameColumn column,
     }
     const std::vector<CString> entries = ReadNicks(db, listStatement(CString()));
     const int entry = ResolveNick(entries, typed);
-    return entry >= 0 ? entries[entry] : typed;
+    if (entry < 0) return std::nullopt;
+    return entries[entry];
 }
 
 }  // namespace
@@ -60,9 +61,10 @@ std::vector<CString> ReadLoserNicks(CKillDb& db, const StatisticsFilter& filter)
 CString ResolveWinnerNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed)
 {
     const CString time = TimeRangeClause(filter);
-    return ResolveNickIn(db, typed, NicknameColumn::Winner, [&](const CString& nickClause) {
-        return WinnerListStatement(time, nickClause);
-    });
+    return FindNickIn(
+               db, typed, NicknameColumn::Winner,
+               [&](const CString& nickClause) { return WinnerListStatement(time, nickClause); })
+        .value_or(typed);
 }
 
 CString ResolveLoserNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed)
@@ -70,9 +72,23 @@ CString ResolveLoserNick(CKillDb& db, const StatisticsFilter& filter, const CStr
     const CString time = TimeRangeClause(filter);
     const CString winnerClause =
         filter.byWinner ? NicknameClause(NicknameColumn::Winner, filter.winner) : CString();
-    return ResolveNickIn(db, typed, NicknameColumn::Loser, [&](const CString& nickClause) {
-        return LoserListStatement(time, winnerClause + nickClause);
-    });
+    return FindNickIn(db, typed, NicknameColumn::Loser,
+                      [&](const CString& nickClause) {
+                          return LoserListStatement(time, winnerClause + nickClause);
+                      })
+        .value_or(typed);
+}
+
+bool NamesAPlayer(CKillDb& db, const CString& typed)
+{
+    const CString allTime;
+    return FindNickIn(db, typed, NicknameColumn::Winner,
+                      [&](const CString& nickClause) {
+                          return WinnerListStatement(allTime, nickClause);
+                      }) ||
+           FindNickIn(db, typed, NicknameColumn::Loser, [&](const CString& nickClause) {
+               return LoserListStatement(allTime, nickClause);
+           });
 }
 
 NickLists RefreshNickLists(CKillDb& db, const StatisticsFilter& filter,

@@ -23,6 +23,11 @@ std::vector<CString> ReadLoserNicks(CKillDb& db, const StatisticsFilter& filter)
 CString ResolveWinnerNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed);
 CString ResolveLoserNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed);
 
+// Whether a typed nickname is taken by any kill of all time, on either side, as the
+// lists would take it (an equal entry or one that begins with it). Suicides alone
+// make nobody a player here, as in the lists.
+bool NamesAPlayer(CKillDb& db, const CString& typed);
+
 // A refill of the lists after something changed that can alter them. The previous
 // choices are the entries selected before the refill (none: nothing was selected).
 struct NickListsRequest {

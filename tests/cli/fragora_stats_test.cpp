@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <filesystem>
+#include <sstream>
 
 #include "support/csv_reader.h"
 #include "tests/stats/statistics_fixture.h"
@@ -238,14 +239,29 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
         {{"players", "--sort", "name"}, 2, "unknown sort column 'name'", ""},
         {{"trend"}, 2, "trend needs --winner", ""},
         {{"trend", "--winner", "Ann", "--min-kills", "1"}, 2, "does not go with this command", ""},
-        // Nobody by that name: an empty result, not an error.
-        {{"enemies", "--winner", "Nobody", "--format", "csv"},
+        {{"nicks", "--from", "2024-03-02", "--to", "2024-03-01"}, 2, "ends before it begins", ""},
+        // Nobody by that name, on either side and at any time: an error, not zeros.
+        {{"enemies", "--winner", "Nobody"}, 1, "no player named 'Nobody'", ""},
+        {{"weapons", "--winner", "Nobody"}, 1, "no player named 'Nobody'", ""},
+        {{"weapons", "--winner", "Ann", "--loser", "x\u00e9"}, 1, "no player named 'x\u00e9'", ""},
+        {{"nicks", "--victims-of", "Nobody"}, 1, "no player named 'Nobody'", ""},
+        {{"trend", "--winner", "Nobody"}, 1, "no player named 'Nobody'", ""},
+        // A player without kills in the range, or one who only died, is no error.
+        {{"weapons", "--winner", "jos\u00e9", "--from", "2024-03-02", "--format", "csv"},
          0,
          "",
-         "enemy,kills,deaths,skill\r\n"},
-        {{"weapons", "--winner", "Nobody", "--format", "csv"}, 0, "", "Total,0,0,0,0.0\r\n"},
-        // A nickname that only begins an entry takes the first such entry, as in the window.
-        {{"weapons", "--winner", "bo", "--format", "csv"}, 0, "", "Total,1,2,0,33.3\r\n"},
+         "Total,0,0,0,0.0\r\n"},
+        {{"enemies", "--winner", "ann", "--format", "csv"}, 0, "", "enemy,kills,deaths,skill\r\n"},
+        // A nickname that only begins an entry takes the first such entry, as in the
+        // window, and says so.
+        {{"weapons", "--winner", "bo", "--format", "csv"},
+         0,
+         "--winner 'bo' taken as 'Bob \"The, Builder\"'",
+         "Total,1,2,0,33.3\r\n"},
+        {{"weapons", "--loser", "b", "--format", "csv"},
+         0,
+         "--loser 'b' taken as 'Bob \"The, Builder\"'",
+         "Total,2,1,0,66.7\r\n"},
         {{"--help"}, 0, "", "Usage: fragora-stats"},
         {{"--version"}, 0, "", "fragora-stats 1.1"},
     };
@@ -266,6 +282,39 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("/nonexistent/Fragora.MDB"), std::string::npos) << missing.err;
     EXPECT_EQ(missing.out, "");
+}
+
+// Every command the general help lists has a help of its own, by --help or -h on
+// either side of the command, even after a faulty option.
+TEST(FragoraStatsHelp, EveryListedCommandHasItsOwnHelp)
+{
+    const TempDir programDir;
+    const ProcessRun general = RunStats({"-h"}, programDir.path());
+    ASSERT_EQ(general.exitCode, 0);
+    const size_t commandsAt = general.out.find("\nCommands:\n");
+    const size_t optionsAt = general.out.find("\nOptions:\n");
+    ASSERT_LT(commandsAt, optionsAt) << general.out;
+    std::vector<std::string> commands;
+    std::istringstream section(general.out.substr(commandsAt, optionsAt - commandsAt));
+    for (std::string entry; std::getline(section, entry);) {
+        // A command's line is indented by two; its text and continuations by more.
+        if (entry.size() > 2 && entry.compare(0, 2, "  ") == 0 && entry[2] != ' ')
+            commands.push_back(entry.substr(2, entry.find(' ', 2) - 2));
+    }
+    ASSERT_GE(commands.size(), 5u) << general.out;
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const QString name = QString::fromStdString(command);
+        const ProcessRun help = RunStats({name, "--help"}, programDir.path());
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.find("Usage: fragora-stats " + command + " "), 0u) << help.out;
+        EXPECT_NE(help.out.find("--format FORMAT"), std::string::npos) << help.out;
+        for (const std::string& other : commands) {
+            if (other != command)
+                EXPECT_EQ(help.out.find("\n  " + other + " "), std::string::npos) << help.out;
+        }
+        EXPECT_EQ(RunStats({"-h", name, "--bogus"}, programDir.path()).out, help.out);
+    }
 }
 
 TEST_F(FragoraStatsOnFixture, WithoutADatabaseOptionTheWindowsDatabaseIsUsed)

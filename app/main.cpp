@@ -40,6 +40,9 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Fragora");
+    // The window's class on X11 is the name above (the desktop entry's StartupWMClass);
+    // Wayland matches a window to its launcher by the entry's name instead.
+    QGuiApplication::setDesktopFileName("org.fragora.Fragora");
     // Qt takes the user's locale for everything; numbers in SQL, skill texts and
     // sort keys must keep the decimal point whatever the user's language.
     std::setlocale(LC_NUMERIC, "C");

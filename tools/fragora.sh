@@ -9,7 +9,7 @@ build="${FRAGORA_BUILD_DIR:-$repo/build}"
 packages=(cmake g++ make pkg-config qt6-base-dev unixodbc unixodbc-dev odbcinst libsqliteodbc
           sqlite3 fonts-dejavu-core libgtest-dev googletest tzdata xvfb xauth
           qt6-charts-dev libqt6opengl6-dev desktop-file-utils appstream
-          dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool
+          dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool man-db
           libcpp-httplib-dev chromium chromium-driver python3-selenium)
 # The tests' throw-away PostgreSQL server and its ODBC driver. A machine that
 # cannot install them still builds and tests, with the PostgreSQL half skipped
@@ -55,12 +55,13 @@ case "${1:-}" in
         ;;
     run)
         install_packages
-        # Only the program is built, and quietly: a second run with nothing changed
-        # starts at once. The build's output is shown only when it fails.
+        # Only what `cmake --install` installs is built (no tests or tools), and
+        # quietly: a second run with nothing changed starts at once. The build's
+        # output is shown only when it fails.
         [[ -f "$build/CMakeCache.txt" ]] ||
             cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
         [[ -x "$build/app/fragora" ]] || echo "Building Fragora (the first time takes a few minutes)..."
-        if ! cmake --build "$build" -j "$(nproc)" --target fragora > "$build/run-build.log" 2>&1; then
+        if ! cmake --build "$build" -j "$(nproc)" --target installed_files > "$build/run-build.log" 2>&1; then
             cat "$build/run-build.log" >&2
             exit 1
         fi

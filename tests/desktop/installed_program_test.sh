@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program installed with `cmake --install` into an empty prefix: every file at its
-# place, the desktop entry and the metainfo valid, and the program started from there
-# lays out its folder from the installed data alone and opens its window.
+# place, the desktop entry and the metainfo valid (every address the metainfo names
+# reachable), the manual pages sound, and the program started from there lays out its
+# folder from the installed data alone and opens its window.
 # Usage: installed_program_test.sh <build dir> <SQLite ODBC driver>
 set -euo pipefail
 build="$1"
@@ -15,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 id=org.fragora.Fragora
 expected=(bin/fragora bin/fragora-stats share/fragora/Readme.txt share/fragora/Fragora.ttf
           "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-          share/man/man1/fragora.1)
+          share/man/man1/fragora.1 share/man/man1/fragora-stats.1)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -27,10 +28,27 @@ done
     " 0 0 0 48 0 0 0 48" ]] || fail "the 48-pixel icon is not 48 pixels"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+appstreamcli validate "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 
 [[ "$("$prefix/bin/fragora" --version)" == Fragora\ * ]] || fail "--version"
 [[ "$("$prefix/bin/fragora-stats" --version)" == fragora-stats\ * ]] || fail "fragora-stats --version"
+grep -qx 'StartupWMClass=Fragora' "$prefix/share/applications/$id.desktop" ||
+    fail "the desktop entry does not name the window's class"
+
+# The manual pages render without a complaint of the formatter, and the one of
+# fragora-stats names every command and option that its help lists.
+for page in fragora fragora-stats; do
+    warnings="$(LC_ALL=C MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 > /dev/null)"
+    [[ -z "$warnings" ]] || fail "man page $page(1): $warnings"
+done
+help="$("$prefix/bin/fragora-stats" --help)"
+# (The terminal's bold and underline are overstrikes with a backspace.)
+manual="$(LC_ALL=C MANWIDTH=200 man -l "$prefix/share/man/man1/fragora-stats.1" 2> /dev/null |
+    sed $'s/.\b//g')"
+for word in $(sed -n '/^Commands:/,/^Options:/s/^  \([a-z-]*\) .*/\1/p' <<< "$help") \
+            $(grep -o -- '--[a-z-]*' <<< "$help" | sort -u) -h; do
+    grep -q -- "$word" <<< "$manual" || fail "fragora-stats(1) does not mention $word"
+done
 
 # A private ODBC configuration with the SQLite driver; the first start is marked done,
 # so the main window is the first window. On Qt's offscreen platform nobody can answer

@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 id=org.fragora.Fragora
 expected=(bin/fragora bin/fragora-stats share/fragora/Readme.txt share/fragora/Fragora.ttf
           "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-          share/man/man1/fragora.1 share/man/man1/fragora-stats.1)
+          share/man/man1/fragora.1.gz share/man/man1/fragora-stats.1.gz)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -38,12 +38,12 @@ grep -qx 'StartupWMClass=Fragora' "$prefix/share/applications/$id.desktop" ||
 # The manual pages render without a complaint of the formatter, and the one of
 # fragora-stats names every command and option that its help lists.
 for page in fragora fragora-stats; do
-    warnings="$(LC_ALL=C MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 > /dev/null)"
+    warnings="$(LC_ALL=C MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 > /dev/null)"
     [[ -z "$warnings" ]] || fail "man page $page(1): $warnings"
 done
 help="$("$prefix/bin/fragora-stats" --help)"
 # (The terminal's bold and underline are overstrikes with a backspace.)
-manual="$(LC_ALL=C MANWIDTH=200 man -l "$prefix/share/man/man1/fragora-stats.1" 2> /dev/null |
+manual="$(LC_ALL=C MANWIDTH=200 man -l "$prefix/share/man/man1/fragora-stats.1.gz" 2> /dev/null |
     sed $'s/.\b//g')"
 for word in $(sed -n '/^Commands:/,/^Options:/s/^  \([a-z-]*\) .*/\1/p' <<< "$help") \
             $(grep -o -- '--[a-z-]*' <<< "$help" | sort -u) -h; do

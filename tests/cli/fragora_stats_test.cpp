@@ -310,8 +310,9 @@ TEST(FragoraStatsHelp, EveryListedCommandHasItsOwnHelp)
         EXPECT_EQ(help.out.find("Usage: fragora-stats " + command + " "), 0u) << help.out;
         EXPECT_NE(help.out.find("--format FORMAT"), std::string::npos) << help.out;
         for (const std::string& other : commands) {
-            if (other != command)
+            if (other != command) {
                 EXPECT_EQ(help.out.find("\n  " + other + " "), std::string::npos) << help.out;
+            }
         }
         EXPECT_EQ(RunStats({"-h", name, "--bogus"}, programDir.path()).out, help.out);
     }

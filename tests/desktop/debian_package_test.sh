@@ -21,7 +21,8 @@ for file in usr/bin/fragora usr/bin/fragora-stats usr/share/fragora/Fragora.ttf 
             usr/share/fragora/Readme.txt usr/share/applications/org.fragora.Fragora.desktop \
             usr/share/metainfo/org.fragora.Fragora.metainfo.xml \
             usr/share/man/man1/fragora.1.gz usr/share/man/man1/fragora-stats.1.gz \
-            usr/share/doc/fragora/copyright usr/share/doc/fragora/changelog.gz; do
+            usr/share/doc/fragora/copyright usr/share/doc/fragora/changelog.gz \
+            usr/lib/systemd/system/fragora-stats.service; do
     grep -qx "./$file" <<< "$contents" || fail "$file is not in the package"
 done
 # The libraries it links, and what it loads or starts without linking it.

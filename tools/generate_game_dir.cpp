@@ -1,14 +1,41 @@
 // Writes a sample game directory: generate_game_dir DIR [--seed N] [--players N] [--weapons N]
-// [--sessions N] [--records N] [--demos N] [--now SECONDS] [--default-nick TEXT] [--join 0|1]
-// [--kills-tsv PATH] [--sessions-tsv PATH]
+// [--sessions N] [--records N] [--demos N] [--end YYYY-MM-DD | --now SECONDS]
+// [--default-nick TEXT] [--join 0|1] [--kills-tsv PATH] [--sessions-tsv PATH]
+// With --end the sample ends on that day, so the same options give the same kills on
+// any day; without it, it ends now.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "tools/game_dir_generator.h"
 
 namespace {
+
+// The last second of a local day "YYYY-MM-DD"; throws on anything else.
+std::int64_t EndOfDay(const std::string& text)
+{
+    std::tm day{};
+    char rest = 0;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &day.tm_year, &day.tm_mon,
+                                         &day.tm_mday, &rest) != 3)
+        throw std::invalid_argument("--end takes a day YYYY-MM-DD, not '" + text + "'");
+    const int month = day.tm_mon;
+    day.tm_year -= 1900;
+    day.tm_mon -= 1;
+    day.tm_hour = 23;
+    day.tm_min = 59;
+    day.tm_sec = 59;
+    day.tm_isdst = -1;
+    const std::time_t end = std::mktime(&day);
+    // mktime carries an impossible day over into the next month.
+    if (end == -1 || day.tm_mon != month - 1)
+        throw std::invalid_argument("--end: no such day '" + text + "'");
+    return end;
+}
 
 bool ApplyOption(GameDirOptions& options, const std::string& name, const char* value)
 {
@@ -33,6 +60,8 @@ bool ApplyOption(GameDirOptions& options, const std::string& name, const char* v
         options.seed = static_cast<unsigned>(std::stoul(value));
     else if (name == "--now")
         options.now = std::stoll(value);
+    else if (name == "--end")
+        options.now = EndOfDay(value);
     else if (name == "--default-nick")
         options.defaultNick = value;
     else if (name == "--join")
@@ -51,11 +80,12 @@ bool ApplyOption(GameDirOptions& options, const std::string& name, const char* v
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc % 2 != 0 || std::strncmp(argv[1], "--", 2) == 0) {
-        std::fprintf(stderr,
-                     "usage: %s DIR [--seed N] [--players N] [--weapons N] [--sessions N] "
-                     "[--records N] [--demos N] [--now SECONDS] [--default-nick TEXT] "
-                     "[--join 0|1] [--kills-tsv PATH] [--sessions-tsv PATH]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s DIR [--seed N] [--players N] [--weapons N] [--sessions N] "
+            "[--records N] [--demos N] [--end YYYY-MM-DD | --now SECONDS] [--default-nick TEXT] "
+            "[--join 0|1] [--kills-tsv PATH] [--sessions-tsv PATH]\n",
+            argv[0]);
         return 2;
     }
     GameDirOptions options;

@@ -42,6 +42,7 @@ if dpkg-query -W -f='${Status}' fragora 2> /dev/null | grep -q "install ok insta
     exit 0
 fi
 # One install at a time on this machine, whoever else runs the test beside us.
+mkdir -p /run/lock
 exec 9> /run/lock/fragora-package-test.lock
 flock 9
 remove() { DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=600 fragora > /dev/null 2>&1 || true; }
@@ -52,7 +53,9 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600
 [[ "$(/usr/bin/fragora --version)" == "Fragora $version" ]] || fail "fragora --version"
 [[ "$(/usr/bin/fragora-stats --version)" == "fragora-stats $version" ]] || fail "fragora-stats --version"
 # fragora-stats makes a database and reads it through the SQLite driver the
-# package depends on, registered by that driver's own package.
+# package depends on, registered by that driver's own package: the system's ODBC
+# configuration, not one a test runner may have set up.
+unset ODBCSYSINI ODBCINI
 export FRAGORA_PROGRAM_DIR="$work/program"
 mkdir "$FRAGORA_PROGRAM_DIR"
 /usr/bin/fragora-stats init-db --database "$work/kills.db" > /dev/null || fail "init-db"

@@ -2,7 +2,8 @@
 # The program installed with `cmake --install` into an empty prefix: every file at its
 # place, the desktop entry and the metainfo valid (every address the metainfo names
 # reachable), the manual pages sound, and the program started from there lays out its
-# folder from the installed data alone and opens its window.
+# folder from the installed data alone and opens its window, whose class on X11 is the
+# desktop entry's StartupWMClass.
 # Usage: installed_program_test.sh <build dir> <SQLite ODBC driver>
 set -euo pipefail
 build="$1"
@@ -32,8 +33,6 @@ appstreamcli validate "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainf
 
 [[ "$("$prefix/bin/fragora" --version)" == Fragora\ * ]] || fail "--version"
 [[ "$("$prefix/bin/fragora-stats" --version)" == fragora-stats\ * ]] || fail "fragora-stats --version"
-grep -qx 'StartupWMClass=Fragora' "$prefix/share/applications/$id.desktop" ||
-    fail "the desktop entry does not name the window's class"
 
 # The manual pages render without a complaint of the formatter, and the one of
 # fragora-stats names every command and option that its help lists.
@@ -69,4 +68,28 @@ cmp -s "$prefix/share/fragora/Readme.txt" "$work/data/fragora/Readme.txt" || fai
 cmp -s "$prefix/share/fragora/Fragora.ttf" "$work/data/fragora/Fragora.ttf" || fail "Fragora.ttf"
 [[ -s "$work/data/fragora/Fragora.MDB" ]] || fail "no database"
 [[ -z "$(ls -A "$work/current")" ]] || fail "files in the current directory: $(ls -A "$work/current")"
+
+# On a virtual X display the window's class is the one the desktop entry names as its
+# StartupWMClass, so a dock matches the running window to its launcher.
+wm_class="$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$id.desktop")"
+Xvfb -displayfd 3 -nolisten tcp -ac -screen 0 1024x768x24 3> "$work/display" 2> /dev/null &
+xvfb=$!
+trap 'kill "$xvfb" ${program:-} 2> /dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 600); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+display=":$(cat "$work/display")"
+cd "$work/current"
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" XDG_DATA_HOME="$work/data" \
+    ODBCSYSINI="$work/odbc" ODBCINI="$work/odbc/odbc.ini" "$prefix/bin/fragora" \
+    > /dev/null 2>&1 &
+program=$!
+cd - > /dev/null
+shown=
+for _ in $(seq 600); do
+    if DISPLAY="$display" xdotool search --class "^$wm_class\$" > /dev/null 2>&1; then
+        shown=1
+        break
+    fi
+    sleep 0.1
+done
+[[ -n "$shown" ]] || fail "no window of class '$wm_class' (StartupWMClass) appeared"
 echo "installed program: all checks passed"

@@ -75,3 +75,15 @@ CString SqlDialect::ReadOnlySessionStatement() const
                ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
                : "PRAGMA query_only=1";
 }
+
+CString SqlDialect::ChangeStampStatement() const
+{
+    return m_engine == SqlEngine::PostgreSQL ? "SELECT pg_snapshot_xmax(pg_current_snapshot())"
+                                             : "PRAGMA data_version";
+}
+
+CString SqlDialect::PageCacheStatement(int megabytes) const
+{
+    if (m_engine == SqlEngine::PostgreSQL) return CString();
+    return FormatString("PRAGMA cache_size=-%d", megabytes * 1024);
+}

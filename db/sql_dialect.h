@@ -36,6 +36,14 @@ public:
     // Makes the connection's later statements fail when they would write: the engine
     // itself refuses, whatever the statement.
     CString ReadOnlySessionStatement() const;
+    // Limits the memory the connection keeps of the database's pages; empty where the
+    // server, not the connection, keeps them.
+    CString PageCacheStatement(int megabytes) const;
+    // A query whose one value changes whenever a transaction was committed that may have
+    // changed the database, seen from this connection: SQLite's count of other
+    // connections' commits, the server's next transaction number (which any writing
+    // transaction of the server moves on).
+    CString ChangeStampStatement() const;
 
     // part / whole in percent, rounded to two decimals, for whole numbers part
     // and whole (whole > 0).

@@ -6,6 +6,16 @@ namespace {
 
 // A statement that every kill database answers at once: it reads no row.
 constexpr const char* kProbe = "SELECT weapon FROM weapon_count WHERE 1=0";
+constexpr int kPageCacheMegabytes = 16;
+
+// The connection's change stamp; empty when it cannot be read.
+std::string ChangeStamp(CKillDb& db)
+{
+    std::string stamp;
+    if (db.Execute(db.Dialect().ChangeStampStatement()) && db.Fetch()) stamp = db.GetColumn(1);
+    db.CloseCursor();
+    return stamp;
+}
 
 }  // namespace
 
@@ -15,7 +25,7 @@ ConnectionPool::Lease::Lease(ConnectionPool* pool, size_t slot, CKillDb* db)
 }
 
 ConnectionPool::Lease::Lease(Lease&& other) noexcept
-    : m_pool(other.m_pool), m_slot(other.m_slot), m_db(other.m_db)
+    : m_pool(other.m_pool), m_slot(other.m_slot), m_db(other.m_db), m_changed(other.m_changed)
 {
     other.m_pool = nullptr;
 }
@@ -47,11 +57,39 @@ std::optional<ConnectionPool::Lease> ConnectionPool::Acquire(std::chrono::millis
             return std::nullopt;
         }
         m_slots[index].busy = true;
+        if (!m_openedTogether) {
+            m_openedTogether = true;
+            lock.unlock();
+            OpenTheOthers(index);
+        }
     }
     // Opening and probing happen outside the lock: they may wait for the database.
     Lease lease(this, index, m_slots[index].db.get());
-    if (!MakeReady(m_slots[index], why)) return std::nullopt;
+    if (!MakeReady(m_slots[index], lease.m_changed, why)) return std::nullopt;
     return lease;
+}
+
+// Every connection's change stamp is taken before the first answer is computed, so
+// that none of them can come later with a stamp taken after a change that the answers
+// kept by then do not show. Slots that fail to open now are opened later as a change.
+void ConnectionPool::OpenTheOthers(size_t taken)
+{
+    std::vector<size_t> others;
+    {
+        std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (i != taken && !m_slots[i].busy) {
+                m_slots[i].busy = true;
+                others.push_back(i);
+            }
+        }
+    }
+    for (size_t i : others) {
+        bool changed = false;
+        std::string why;
+        MakeReady(m_slots[i], changed, why);
+        Release(i);
+    }
 }
 
 void ConnectionPool::Release(size_t slot)
@@ -63,13 +101,18 @@ void ConnectionPool::Release(size_t slot)
     m_freed.notify_one();
 }
 
-bool ConnectionPool::MakeReady(Slot& slot, std::string& why)
+bool ConnectionPool::MakeReady(Slot& slot, bool& changed, std::string& why)
 {
     CKillDb& db = *slot.db;
     if (slot.open) {
         const bool answers = db.Execute(kProbe);
         db.CloseCursor();
-        if (answers) return true;
+        if (answers) {
+            const std::string stamp = ChangeStamp(db);
+            changed = stamp.empty() || stamp != slot.changeStamp;
+            slot.changeStamp = stamp;
+            return true;
+        }
         // Gone since the last request: opened afresh below, in case it is back.
         db.Close();
         slot.open = false;
@@ -79,9 +122,15 @@ bool ConnectionPool::MakeReady(Slot& slot, std::string& why)
         why = "the database cannot be reached";
         return false;
     }
-    // The server only reads, and the engine holds it to that.
+    // The server only reads, and the engine holds it to that. Several connections live
+    // at once, each with a modest page cache: the system's file cache holds the rest.
     bool ready = db.Execute(db.Dialect().ReadOnlySessionStatement());
     db.CloseCursor();
+    const CString pageCache = db.Dialect().PageCacheStatement(kPageCacheMegabytes);
+    if (ready && !pageCache.IsEmpty()) {
+        ready = db.Execute(pageCache);
+        db.CloseCursor();
+    }
     if (ready && KillTablesNeedUpgrade(db)) {
         why =
             "the database was made by an older Fragora: open it once with fragora or "
@@ -99,5 +148,7 @@ bool ConnectionPool::MakeReady(Slot& slot, std::string& why)
         return false;
     }
     slot.open = true;
+    slot.changeStamp = ChangeStamp(db);
+    changed = true;
     return true;
 }

@@ -31,6 +31,9 @@ public:
         Lease& operator=(const Lease&) = delete;
         ~Lease();
         CKillDb& db() { return *m_db; }
+        // Whether the database may have changed since this connection was last leased
+        // (always for a connection opened for this lease).
+        bool DatabaseChanged() const { return m_changed; }
 
     private:
         friend class ConnectionPool;
@@ -38,6 +41,7 @@ public:
         ConnectionPool* m_pool;
         size_t m_slot;
         CKillDb* m_db;
+        bool m_changed = true;
     };
 
     // A connection that works, or nothing with the reason in `why`: every connection
@@ -49,15 +53,19 @@ private:
         std::unique_ptr<CKillDb> db;
         bool open = false;
         bool busy = false;
+        std::string changeStamp;  // as last read on this connection
     };
 
     void Release(size_t slot);
+    void OpenTheOthers(size_t taken);
     // Opens the slot's connection, or checks that its connection still answers;
-    // false (and the connection closed) when the database is not usable.
-    bool MakeReady(Slot& slot, std::string& why);
+    // false (and the connection closed) when the database is not usable. Tells whether
+    // the database may have changed since the slot's last lease.
+    bool MakeReady(Slot& slot, bool& changed, std::string& why);
 
     Opener m_open;
     std::mutex m_mutex;
     std::condition_variable m_freed;
     std::vector<Slot> m_slots;
+    bool m_openedTogether = false;
 };

@@ -212,45 +212,60 @@ WebResponse StatisticsRoutes::Answer(const WebRequest& request)
     std::string why;
     std::optional<ConnectionPool::Lease> lease = m_pool.Acquire(m_limits.connectionWait, why);
     if (!lease) return api != ApiRoutes().end() ? ApiRefusal({503, why}) : PageRefusal({503, why});
-    CKillDb& db = lease->db();
-    DeadlineReporter reporter(m_limits.computeTime);
-    StatisticsQuestion& question = parsed.question;
+    // The target as sent names the whole question. An answer kept from before the
+    // database changed is dropped first.
+    if (lease->DatabaseChanged()) m_cache.Clear();
+    if (std::optional<WebResponse> kept = m_cache.Find(request.target)) return *kept;
+    const std::uint64_t generation = m_cache.Generation();
 
-    if (api != ApiRoutes().end()) {
-        const std::optional<ResultTable> table = api->second.answer(db, question, reporter);
-        if (!table) return ApiRefusal(kTooLong);
-        return {200, kJson, FormatResult(*table, OutputFormat::Json)};
-    }
-    if (ranking) {
-        const auto rows = AnswerPlayers(db, question);
-        if (!rows) return PageRefusal({503, "the database could not rank the players"});
-        return {200, kHtml, RankingPage(*rows, parsed.form)};
-    }
-    if (player) {
-        PlayerPageContent content;
-        content.typed = nicks->front();
-        // Matched first, as the window matches it, so that the page names the player as
-        // his nickname list does, and every view is of that one nickname.
-        question.winner = ResolveWinnerNick(db, TimeFilter(question), Utf8ToLatin1(content.typed));
+    const auto compute = [&]() -> WebResponse {
+        CKillDb& db = lease->db();
+        DeadlineReporter reporter(m_limits.computeTime);
+        StatisticsQuestion& question = parsed.question;
+
+        if (api != ApiRoutes().end()) {
+            const std::optional<ResultTable> table = api->second.answer(db, question, reporter);
+            if (!table) return ApiRefusal(kTooLong);
+            return {200, kJson, FormatResult(*table, OutputFormat::Json)};
+        }
+        if (ranking) {
+            const auto rows = AnswerPlayers(db, question);
+            if (!rows) return PageRefusal({503, "the database could not rank the players"});
+            return {200, kHtml, RankingPage(*rows, parsed.form)};
+        }
+        if (player) {
+            PlayerPageContent content;
+            content.typed = nicks->front();
+            // Matched first, as the window matches it, so that the page names the player as
+            // his nickname list does, and every view is of that one nickname.
+            question.winner =
+                ResolveWinnerNick(db, TimeFilter(question), Utf8ToLatin1(content.typed));
+            content.weapons = AnswerWeapons(db, question, reporter);
+            content.enemies = AnswerEnemies(db, question, reporter);
+            const TrendAnswer trend = AnswerTrend(db, question);
+            if (content.weapons.view.stopped || content.enemies.view.stopped || !trend.trend)
+                return PageRefusal(kTooLong);
+            content.trend = *trend.trend;
+            const WeaponRow& total = content.weapons.view.total;
+            if (!question.fromKey && !question.toKey && total.kills == "0" && total.deaths == "0" &&
+                total.suicides == "0")
+                return PageRefusal({404, "No player named \xE2\x80\x9C" + content.typed +
+                                             "\xE2\x80\x9D has killed or died."});
+            return {200, kHtml, PlayerPage(content, parsed.form)};
+        }
+        VersusPageContent content;
+        content.typedWinner = (*nicks)[0];
+        content.typedLoser = (*nicks)[1];
+        question.winner = Utf8ToLatin1(content.typedWinner);
+        question.loser = Utf8ToLatin1(content.typedLoser);
         content.weapons = AnswerWeapons(db, question, reporter);
-        content.enemies = AnswerEnemies(db, question, reporter);
-        const TrendAnswer trend = AnswerTrend(db, question);
-        if (content.weapons.view.stopped || content.enemies.view.stopped || !trend.trend)
-            return PageRefusal(kTooLong);
-        content.trend = *trend.trend;
-        const WeaponRow& total = content.weapons.view.total;
-        if (!question.fromKey && !question.toKey && total.kills == "0" && total.deaths == "0" &&
-            total.suicides == "0")
-            return PageRefusal({404, "No player named \xE2\x80\x9C" + content.typed +
-                                         "\xE2\x80\x9D has killed or died."});
-        return {200, kHtml, PlayerPage(content, parsed.form)};
-    }
-    VersusPageContent content;
-    content.typedWinner = (*nicks)[0];
-    content.typedLoser = (*nicks)[1];
-    question.winner = Utf8ToLatin1(content.typedWinner);
-    question.loser = Utf8ToLatin1(content.typedLoser);
-    content.weapons = AnswerWeapons(db, question, reporter);
-    if (content.weapons.view.stopped) return PageRefusal(kTooLong);
-    return {200, kHtml, VersusPage(content, parsed.form)};
+        if (content.weapons.view.stopped) return PageRefusal(kTooLong);
+        return {200, kHtml, VersusPage(content, parsed.form)};
+    };
+    const WebResponse response = compute();
+    // Refusals for a moment (503) are asked again; everything else stands until a change.
+    if (response.status != 503)
+        m_cache.Store(request.target, generation, response,
+                      request.target.size() + response.body.size());
+    return response;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "web/answer_cache.h"
 #include "web/connection_pool.h"
 
 struct WebRequest {
@@ -27,11 +28,16 @@ struct RouteLimits {
     // How long a request may wait for a free connection, and may compute.
     std::chrono::milliseconds connectionWait{5000};
     std::chrono::milliseconds computeTime{10000};
+    // The bytes of answers kept until the database changes.
+    size_t cacheBytes = 32 * 1024 * 1024;
 };
 
 class StatisticsRoutes {
 public:
-    StatisticsRoutes(ConnectionPool& pool, RouteLimits limits) : m_pool(pool), m_limits(limits) {}
+    StatisticsRoutes(ConnectionPool& pool, RouteLimits limits)
+        : m_pool(pool), m_limits(limits), m_cache(limits.cacheBytes)
+    {
+    }
 
     // The answer for a GET (or HEAD) of any path.
     WebResponse Answer(const WebRequest& request);
@@ -39,4 +45,5 @@ public:
 private:
     ConnectionPool& m_pool;
     RouteLimits m_limits;
+    AnswerCache<WebResponse> m_cache;
 };

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <csignal>
@@ -125,6 +126,17 @@ int RunWebServer(const ServeOptions& options, ConnectionPool::Opener open)
                    response.set_content(answer.body, answer.contentType.c_str());
                });
 
+    // The library's listening socket, to give it a longer queue of connections than the
+    // library's own five: a crowd of clients arriving at once would otherwise have their
+    // connections dropped and retried a second later. SO_REUSEPORT, which the library
+    // sets, is left out: a second server on the same port must fail, not share it.
+    int listening = -1;
+    server.set_socket_options([&listening](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
+    });
+
     int port = options.port;
     const bool bound = port == 0 ? (port = server.bind_to_any_port(options.host)) > 0
                                  : server.bind_to_port(options.host, port);
@@ -134,6 +146,7 @@ int RunWebServer(const ServeOptions& options, ConnectionPool::Opener open)
         pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
         return 1;
     }
+    if (listening >= 0) ::listen(listening, SOMAXCONN);
     std::fprintf(stderr, "fragora-stats: serving on http://%s:%d/ (stop with Ctrl-C)\n",
                  options.host.c_str(), port);
     std::thread stopper([&server, stopSignals] {

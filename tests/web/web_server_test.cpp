@@ -233,6 +233,21 @@ TEST_F(WebServer, EveryApiAnswersWithTheCommandLinesJson)
     }
 }
 
+TEST_F(WebServer, AChangeOfTheDatabaseIsSeenByTheNextRequest)
+{
+    Server server({}, ProgramDir());
+    const std::string nicks = server.Get("/api/nicks")->body;
+    const std::string ranking = server.Get("/")->body;
+    EXPECT_EQ(server.Get("/api/nicks")->body, nicks);  // answered again, from what is kept
+    EXPECT_EQ(nicks.find("Newcomer"), std::string::npos);
+    m_database.InsertKills({{20240303, 100000, "Newcomer", "Ann", "Gun"}});
+    // Each connection of the server notices the commit: every request sees it.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NE(server.Get("/api/nicks")->body.find("\"Newcomer\""), std::string::npos) << i;
+        EXPECT_NE(server.Get("/")->body.find(">Newcomer</a>"), std::string::npos) << i;
+    }
+}
+
 TEST_F(WebServer, AnswersEveryRequestWithTheRightStatus)
 {
     Server server({}, ProgramDir());

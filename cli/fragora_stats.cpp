@@ -22,7 +22,6 @@
 #include "import/kill_log_import.h"
 #include "report/result_table.h"
 #include "report/statistics_answers.h"
-#include "stats/nick_lists.h"
 #include "web/web_server.h"
 
 namespace {
@@ -196,18 +195,13 @@ bool CheckNicks(CKillDb& db, const std::vector<TypedNick>& nicks, bool resultIsE
                                  Latin1ToUtf8(nick.taken).str() + "'"));
     }
     if (!resultIsEmpty) return true;
-    for (const TypedNick& nick : nicks) {
-        if (!NamesAPlayer(db, nick.typed)) {
-            Error("no player named '" + Latin1ToUtf8(nick.typed).str() + "'");
-            return false;
-        }
+    std::vector<std::optional<CString>> typed;
+    for (const TypedNick& nick : nicks) typed.push_back(nick.typed);
+    if (const auto nobody = NickNamingNobody(db, typed)) {
+        Error("no player named '" + Latin1ToUtf8(*nobody).str() + "'");
+        return false;
     }
     return true;
-}
-
-bool IsZero(const CString& count)
-{
-    return count.IsEmpty() || count == "0";
 }
 
 int RunWeapons(CKillDb& db, const CommandLine& line)
@@ -218,10 +212,7 @@ int RunWeapons(CKillDb& db, const CommandLine& line)
     std::vector<TypedNick> nicks;
     if (line.winner) nicks.push_back({"--winner", *line.winner, *answer.winner});
     if (line.loser) nicks.push_back({"--loser", *line.loser, *answer.loser});
-    const WeaponRow& total = answer.view.total;
-    if (!CheckNicks(db, nicks,
-                    IsZero(total.kills) && IsZero(total.deaths) && IsZero(total.suicides)))
-        return kExitFailure;
+    if (!CheckNicks(db, nicks, ShowsNothing(answer.view))) return kExitFailure;
     return Print(WeaponsTable(answer.view), line.format);
 }
 
@@ -230,7 +221,7 @@ int RunEnemies(CKillDb& db, const CommandLine& line)
     StatisticsProgress progress;
     const EnemiesAnswer answer = AnswerEnemies(db, QuestionOf(line), progress);
     if (answer.view.stopped) return Interrupted();
-    if (!CheckNicks(db, {{"--winner", *line.winner, answer.winner}}, answer.view.rows.empty()))
+    if (!CheckNicks(db, {{"--winner", *line.winner, answer.winner}}, ShowsNothing(answer.view)))
         return kExitFailure;
     return Print(EnemiesTable(answer.view), line.format);
 }
@@ -239,7 +230,7 @@ int RunNicks(CKillDb& db, const CommandLine& line)
 {
     const std::vector<CString> nicks = AnswerNicks(db, QuestionOf(line));
     if (line.victimsOf &&
-        !CheckNicks(db, {{"--victims-of", *line.victimsOf, *line.victimsOf}}, nicks.empty()))
+        !CheckNicks(db, {{"--victims-of", *line.victimsOf, *line.victimsOf}}, ShowsNothing(nicks)))
         return kExitFailure;
     return Print(NicksTable(nicks), line.format);
 }
@@ -263,7 +254,7 @@ int RunTrend(CKillDb& db, const CommandLine& line)
     }
     std::vector<TypedNick> nicks = {{"--winner", *line.winner, answer.winner}};
     if (line.loser) nicks.push_back({"--loser", *line.loser, *answer.loser});
-    if (!CheckNicks(db, nicks, answer.trend->points.empty())) return kExitFailure;
+    if (!CheckNicks(db, nicks, ShowsNothing(*answer.trend))) return kExitFailure;
     return Print(TrendTable(*answer.trend), line.format);
 }
 

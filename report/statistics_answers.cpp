@@ -122,6 +122,45 @@ TrendAnswer AnswerTrend(CKillDb& db, const StatisticsQuestion& question)
     return answer;
 }
 
+namespace {
+
+bool IsZero(const CString& count)
+{
+    return count.IsEmpty() || count == "0";
+}
+
+}  // namespace
+
+bool ShowsNothing(const WeaponView& view)
+{
+    const WeaponRow& total = view.total;
+    return IsZero(total.kills) && IsZero(total.deaths) && IsZero(total.suicides);
+}
+
+bool ShowsNothing(const EnemyView& view)
+{
+    return view.rows.empty();
+}
+
+bool ShowsNothing(const std::vector<CString>& nicks)
+{
+    return nicks.empty();
+}
+
+bool ShowsNothing(const SkillTrend& trend)
+{
+    return trend.points.empty();
+}
+
+std::optional<CString> NickNamingNobody(CKillDb& db,
+                                        const std::vector<std::optional<CString>>& typed)
+{
+    for (const std::optional<CString>& nick : typed) {
+        if (nick && !NamesAPlayer(db, *nick)) return nick;
+    }
+    return std::nullopt;
+}
+
 ResultTable WeaponsTable(const WeaponView& view)
 {
     ResultTable table;

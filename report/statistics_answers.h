@@ -64,6 +64,18 @@ struct TrendAnswer {
 };
 TrendAnswer AnswerTrend(CKillDb& db, const StatisticsQuestion& question);
 
+// Whether an answer shows nothing at all: only then may one of its nicknames name no
+// player (an answer that shows something proves that its nicknames name players).
+bool ShowsNothing(const WeaponView& view);
+bool ShowsNothing(const EnemyView& view);
+bool ShowsNothing(const std::vector<CString>& nicks);
+bool ShowsNothing(const SkillTrend& trend);
+
+// The first typed nickname (of those given) that names no player of all time, as the
+// lists would take it.
+std::optional<CString> NickNamingNobody(CKillDb& db,
+                                        const std::vector<std::optional<CString>>& typed);
+
 // The answers as the tables the command line prints.
 ResultTable WeaponsTable(const WeaponView& view);
 ResultTable EnemiesTable(const EnemyView& view);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "export/table_text.h"
 #include "report/latin1_text.h"
 #include "report/question_text.h"
 #include "report/statistics_answers.h"
@@ -78,6 +79,9 @@ std::optional<Refusal> Parse(const WebRequest& request, const std::set<std::stri
             parsed.form.sort = value;
         }
     }
+    const StatisticsQuestion& q = parsed.question;
+    if (q.fromKey && q.toKey && *q.toKey < *q.fromKey)
+        return Refusal{400, "the time range ends before it begins (from is after to)"};
     return std::nullopt;
 }
 
@@ -101,13 +105,30 @@ WebResponse ApiRefusal(const Refusal& refusal)
 
 const Refusal kTooLong{503, "the statistics took too long; try a shorter time range"};
 
-// The JSON of every /api/ route is the command line's for the same question.
+// What an /api/ route found: the command line's table, or why there is none.
+struct ApiAnswer {
+    std::optional<ResultTable> table;
+    std::optional<CString> nobody;  // a typed nickname that names no player
+};
+
+// An answer that shows nothing, of nicknames of which one names no player, is that
+// player's absence, as on the command line.
+template <class View>
+ApiAnswer Checked(CKillDb& db, const View& view, ResultTable table,
+                  const std::vector<std::optional<CString>>& typed)
+{
+    if (ShowsNothing(view)) {
+        if (const auto nobody = NickNamingNobody(db, typed)) return {std::nullopt, nobody};
+    }
+    return {std::move(table), std::nullopt};
+}
+
+// The JSON of every /api/ route is the command line's for the same question. A route
+// without a table and without a nickname naming nobody was stopped or failed.
 struct ApiRoute {
     std::set<std::string> parameters;
     const char* required;  // a parameter that must be given, or null
-    std::function<std::optional<ResultTable>(CKillDb&, const StatisticsQuestion&,
-                                             StatisticsReporter&)>
-        answer;  // nothing when the computation was stopped or failed
+    std::function<ApiAnswer(CKillDb&, const StatisticsQuestion&, StatisticsReporter&)> answer;
 };
 
 const std::map<std::string, ApiRoute>& ApiRoutes()
@@ -116,46 +137,49 @@ const std::map<std::string, ApiRoute>& ApiRoutes()
         {"/api/weapons",
          {{"winner", "loser", "from", "to"},
           nullptr,
-          [](CKillDb& db, const StatisticsQuestion& q,
-             StatisticsReporter& r) -> std::optional<ResultTable> {
+          [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter& r) -> ApiAnswer {
               const WeaponsAnswer answer = AnswerWeapons(db, q, r);
-              if (answer.view.stopped) return std::nullopt;
-              return WeaponsTable(answer.view);
+              if (answer.view.stopped) return {};
+              return Checked(db, answer.view, WeaponsTable(answer.view), {q.winner, q.loser});
           }}},
         {"/api/enemies",
          {{"winner", "from", "to"},
           "winner",
-          [](CKillDb& db, const StatisticsQuestion& q,
-             StatisticsReporter& r) -> std::optional<ResultTable> {
+          [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter& r) -> ApiAnswer {
               const EnemiesAnswer answer = AnswerEnemies(db, q, r);
-              if (answer.view.stopped) return std::nullopt;
-              return EnemiesTable(answer.view);
+              if (answer.view.stopped) return {};
+              return Checked(db, answer.view, EnemiesTable(answer.view), {q.winner});
           }}},
         {"/api/nicks",
          {{"victims-of", "from", "to"},
           nullptr,
-          [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter&)
-              -> std::optional<ResultTable> { return NicksTable(AnswerNicks(db, q)); }}},
+          [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter&) -> ApiAnswer {
+              const std::vector<CString> nicks = AnswerNicks(db, q);
+              return Checked(db, nicks, NicksTable(nicks), {q.victimsOf});
+          }}},
         {"/api/players",
          {{"min-kills", "sort", "from", "to"},
           nullptr,
-          [](CKillDb& db, const StatisticsQuestion& q,
-             StatisticsReporter&) -> std::optional<ResultTable> {
+          [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter&) -> ApiAnswer {
               const auto rows = AnswerPlayers(db, q);
-              if (!rows) return std::nullopt;
-              return PlayersTable(*rows);
+              if (!rows) return {};
+              return {PlayersTable(*rows), std::nullopt};
           }}},
         {"/api/trend",
          {{"winner", "loser", "from", "to"},
           "winner",
-          [](CKillDb& db, const StatisticsQuestion& q,
-             StatisticsReporter&) -> std::optional<ResultTable> {
+          [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter&) -> ApiAnswer {
               const TrendAnswer answer = AnswerTrend(db, q);
-              if (!answer.trend) return std::nullopt;
-              return TrendTable(*answer.trend);
+              if (!answer.trend) return {};
+              return Checked(db, *answer.trend, TrendTable(*answer.trend), {q.winner, q.loser});
           }}},
     };
     return routes;
+}
+
+Refusal NobodyRefusal(const CString& nick)
+{
+    return {404, "no player named '" + Latin1ToUtf8(nick).str() + "'"};
 }
 
 // The nickname segments of /player/NICK and /versus/WINNER/LOSER, decoded one by one
@@ -224,9 +248,10 @@ WebResponse StatisticsRoutes::Answer(const WebRequest& request)
         StatisticsQuestion& question = parsed.question;
 
         if (api != ApiRoutes().end()) {
-            const std::optional<ResultTable> table = api->second.answer(db, question, reporter);
-            if (!table) return ApiRefusal(kTooLong);
-            return {200, kJson, FormatResult(*table, OutputFormat::Json)};
+            const ApiAnswer answer = api->second.answer(db, question, reporter);
+            if (answer.nobody) return ApiRefusal(NobodyRefusal(*answer.nobody));
+            if (!answer.table) return ApiRefusal(kTooLong);
+            return {200, kJson, FormatResult(*answer.table, OutputFormat::Json)};
         }
         if (ranking) {
             const auto rows = AnswerPlayers(db, question);
@@ -246,11 +271,10 @@ WebResponse StatisticsRoutes::Answer(const WebRequest& request)
             if (content.weapons.view.stopped || content.enemies.view.stopped || !trend.trend)
                 return PageRefusal(kTooLong);
             content.trend = *trend.trend;
-            const WeaponRow& total = content.weapons.view.total;
-            if (!question.fromKey && !question.toKey && total.kills == "0" && total.deaths == "0" &&
-                total.suicides == "0")
-                return PageRefusal({404, "No player named \xE2\x80\x9C" + content.typed +
-                                             "\xE2\x80\x9D has killed or died."});
+            if (ShowsNothing(content.weapons.view)) {
+                if (const auto nobody = NickNamingNobody(db, {Utf8ToLatin1(content.typed)}))
+                    return PageRefusal(NobodyRefusal(*nobody));
+            }
             return {200, kHtml, PlayerPage(content, parsed.form)};
         }
         VersusPageContent content;
@@ -260,6 +284,10 @@ WebResponse StatisticsRoutes::Answer(const WebRequest& request)
         question.loser = Utf8ToLatin1(content.typedLoser);
         content.weapons = AnswerWeapons(db, question, reporter);
         if (content.weapons.view.stopped) return PageRefusal(kTooLong);
+        if (ShowsNothing(content.weapons.view)) {
+            if (const auto nobody = NickNamingNobody(db, {question.winner, question.loser}))
+                return PageRefusal(NobodyRefusal(*nobody));
+        }
         return {200, kHtml, VersusPage(content, parsed.form)};
     };
     const WebResponse response = compute();

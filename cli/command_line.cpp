@@ -126,27 +126,27 @@ std::string Apply(CommandLine& line, const std::string& name, const std::string&
         if (format == formats.end()) return "unknown format '" + value + "' (table, csv or json)";
         line.format = format->second;
     }
-    if (name == "--winner") line.winner = Utf8ToLatin1(value);
-    if (name == "--loser") line.loser = Utf8ToLatin1(value);
-    if (name == "--victims-of") line.victimsOf = Utf8ToLatin1(value);
+    if (name == "--winner") line.question.winner = Utf8ToLatin1(value);
+    if (name == "--loser") line.question.loser = Utf8ToLatin1(value);
+    if (name == "--victims-of") line.question.victimsOf = Utf8ToLatin1(value);
     if (name == "--default-nick") line.defaultNick = Utf8ToLatin1(value);
     if (name == "--from" || name == "--to") {
         const bool to = name == "--to";
         auto key = MomentKeyFromText(value, to);
         if (!key) return "option " + name + ": '" + value + "' is no time \"YYYY-MM-DD HH:MM\"";
-        (to ? line.toKey : line.fromKey) = key;
+        (to ? line.question.toKey : line.question.fromKey) = key;
     }
     if (name == "--min-kills") {
         const std::optional<long long> count = CountFromText(value);
         if (!count) return "option --min-kills: '" + value + "' is no number of kills";
-        line.minKills = *count;
+        line.question.minKills = *count;
     }
     if (name == "--sort") {
         const std::optional<PlayerOrder> order = PlayerOrderFromName(value);
         if (!order)
             return "unknown sort column '" + value +
                    "' (skill, kills, deaths, suicides, last-seen or nick)";
-        line.order = *order;
+        line.question.order = *order;
     }
     if (name == "--listen") {
         // HOST:PORT, the host perhaps an IPv6 address in brackets.
@@ -242,7 +242,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         const std::string error = Apply(line, rule->name, value);
         if (!error.empty()) return Failure(error);
     }
-    if (line.fromKey && line.toKey && *line.toKey < *line.fromKey)
+    if (line.question.fromKey && line.question.toKey &&
+        *line.question.toKey < *line.question.fromKey)
         return Failure("the time range ends before it begins (--from is after --to)");
     if (line.dataSource && line.databaseFile)
         return Failure("--dsn and --database cannot be given together");
@@ -254,9 +255,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     }
     if (line.command == StatsCommand::InitDb && !line.dataSource && !line.databaseFile)
         return Failure("init-db needs --dsn NAME or --database FILE");
-    if (line.command == StatsCommand::Enemies && !line.winner)
+    if (line.command == StatsCommand::Enemies && !line.question.winner)
         return Failure("enemies needs --winner NICK");
-    if (line.command == StatsCommand::Trend && !line.winner)
+    if (line.command == StatsCommand::Trend && !line.question.winner)
         return Failure("trend needs --winner NICK");
     return {line, {}};
 }

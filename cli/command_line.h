@@ -7,7 +7,7 @@
 
 #include "platform/text_string.h"
 #include "report/result_table.h"
-#include "stats/player_ranking.h"
+#include "report/statistics_answers.h"
 
 enum class StatsCommand {
     Weapons,
@@ -28,16 +28,8 @@ struct CommandLine {
     OutputFormat format = OutputFormat::Table;
     std::optional<std::string> dataSource;  // --dsn
     std::optional<std::string> databaseFile;
-    // Nicknames as the database holds them (Latin-1).
-    std::optional<CString> winner;
-    std::optional<CString> loser;
-    std::optional<CString> victimsOf;
-    // Bounds of the time range as 14-digit keys; a missing bound is open.
-    std::optional<CString> fromKey;
-    std::optional<CString> toKey;
-    // players
-    long long minKills = 1;
-    PlayerOrder order = PlayerOrder::Skill;
+    // The statistics commands' nicknames, range and ranking options.
+    StatisticsQuestion question;
     // serve
     std::string listenHost = "127.0.0.1";
     int listenPort = 8080;

@@ -150,19 +150,6 @@ bool Connect(CKillDb& db, const CommandLine& line, const Settings& settings)
     return false;
 }
 
-StatisticsQuestion QuestionOf(const CommandLine& line)
-{
-    StatisticsQuestion question;
-    question.winner = line.winner;
-    question.loser = line.loser;
-    question.victimsOf = line.victimsOf;
-    question.fromKey = line.fromKey;
-    question.toKey = line.toKey;
-    question.minKills = line.minKills;
-    question.order = line.order;
-    return question;
-}
-
 int Print(const ResultTable& table, OutputFormat format)
 {
     const std::string text = FormatResult(table, format);
@@ -207,11 +194,11 @@ bool CheckNicks(CKillDb& db, const std::vector<TypedNick>& nicks, bool resultIsE
 int RunWeapons(CKillDb& db, const CommandLine& line)
 {
     StatisticsProgress progress;
-    const WeaponsAnswer answer = AnswerWeapons(db, QuestionOf(line), progress);
+    const WeaponsAnswer answer = AnswerWeapons(db, line.question, progress);
     if (answer.view.stopped) return Interrupted();
     std::vector<TypedNick> nicks;
-    if (line.winner) nicks.push_back({"--winner", *line.winner, *answer.winner});
-    if (line.loser) nicks.push_back({"--loser", *line.loser, *answer.loser});
+    if (line.question.winner) nicks.push_back({"--winner", *line.question.winner, *answer.winner});
+    if (line.question.loser) nicks.push_back({"--loser", *line.question.loser, *answer.loser});
     if (!CheckNicks(db, nicks, ShowsNothing(answer.view))) return kExitFailure;
     return Print(WeaponsTable(answer.view), line.format);
 }
@@ -219,25 +206,27 @@ int RunWeapons(CKillDb& db, const CommandLine& line)
 int RunEnemies(CKillDb& db, const CommandLine& line)
 {
     StatisticsProgress progress;
-    const EnemiesAnswer answer = AnswerEnemies(db, QuestionOf(line), progress);
+    const EnemiesAnswer answer = AnswerEnemies(db, line.question, progress);
     if (answer.view.stopped) return Interrupted();
-    if (!CheckNicks(db, {{"--winner", *line.winner, answer.winner}}, ShowsNothing(answer.view)))
+    if (!CheckNicks(db, {{"--winner", *line.question.winner, answer.winner}},
+                    ShowsNothing(answer.view)))
         return kExitFailure;
     return Print(EnemiesTable(answer.view), line.format);
 }
 
 int RunNicks(CKillDb& db, const CommandLine& line)
 {
-    const std::vector<CString> nicks = AnswerNicks(db, QuestionOf(line));
-    if (line.victimsOf &&
-        !CheckNicks(db, {{"--victims-of", *line.victimsOf, *line.victimsOf}}, ShowsNothing(nicks)))
+    const std::vector<CString> nicks = AnswerNicks(db, line.question);
+    if (line.question.victimsOf &&
+        !CheckNicks(db, {{"--victims-of", *line.question.victimsOf, *line.question.victimsOf}},
+                    ShowsNothing(nicks)))
         return kExitFailure;
     return Print(NicksTable(nicks), line.format);
 }
 
 int RunPlayers(CKillDb& db, const CommandLine& line)
 {
-    const auto rows = AnswerPlayers(db, QuestionOf(line));
+    const auto rows = AnswerPlayers(db, line.question);
     if (!rows) {
         Error("the database could not rank the players");
         return kExitFailure;
@@ -247,13 +236,13 @@ int RunPlayers(CKillDb& db, const CommandLine& line)
 
 int RunTrend(CKillDb& db, const CommandLine& line)
 {
-    const TrendAnswer answer = AnswerTrend(db, QuestionOf(line));
+    const TrendAnswer answer = AnswerTrend(db, line.question);
     if (!answer.trend) {
         Error("the database could not compute the skill over time");
         return kExitFailure;
     }
-    std::vector<TypedNick> nicks = {{"--winner", *line.winner, answer.winner}};
-    if (line.loser) nicks.push_back({"--loser", *line.loser, *answer.loser});
+    std::vector<TypedNick> nicks = {{"--winner", *line.question.winner, answer.winner}};
+    if (line.question.loser) nicks.push_back({"--loser", *line.question.loser, *answer.loser});
     if (!CheckNicks(db, nicks, ShowsNothing(*answer.trend))) return kExitFailure;
     return Print(TrendTable(*answer.trend), line.format);
 }

@@ -460,18 +460,24 @@ CString SkillTrendStatement(const SkillTrendQuery& query)
 
 CString PlayerRankingStatement(const CString& timeClause, const std::optional<RangeDays>& days)
 {
+    // Each source is summed per nickname first, in the order of its key (no sorting of
+    // its rows), and only those few sums are added up per nickname.
     const auto countedDays = [](const CString& whole) {
-        return "SELECT winner AS nick, kills, 0 AS deaths, suicides, kdate"
-               " FROM winner_day_count WHERE 1=1" +
+        return "SELECT winner AS nick, SUM(kills) AS kills, 0 AS deaths, SUM(suicides) AS "
+               "suicides, MAX(kdate) AS kdate FROM winner_day_count WHERE 1=1" +
                whole +
-               " UNION ALL SELECT loser, 0, kills, 0, kdate FROM loser_day_count WHERE 1=1" + whole;
+               " GROUP BY winner UNION ALL SELECT loser, 0, SUM(kills), 0, MAX(kdate)"
+               " FROM loser_day_count WHERE 1=1" +
+               whole + " GROUP BY loser";
     };
     const auto kills = [](const CString& condition) {
-        return "SELECT winner AS nick, CASE WHEN winner<>loser THEN 1 ELSE 0 END AS kills,"
-               " 0 AS deaths, CASE WHEN winner=loser THEN 1 ELSE 0 END AS suicides, kdate"
-               " FROM kill WHERE 1=1" +
-               condition + " UNION ALL SELECT loser, 0, 1, 0, kdate FROM kill WHERE winner<>loser" +
-               condition;
+        return "SELECT winner AS nick, SUM(CASE WHEN winner<>loser THEN 1 ELSE 0 END) AS kills,"
+               " 0 AS deaths, SUM(CASE WHEN winner=loser THEN 1 ELSE 0 END) AS suicides,"
+               " MAX(kdate) AS kdate FROM kill WHERE 1=1" +
+               condition +
+               " GROUP BY winner UNION ALL SELECT loser, 0, COUNT(*), 0, MAX(kdate) FROM kill"
+               " WHERE winner<>loser" +
+               condition + " GROUP BY loser";
     };
     CString rows;
     if (timeClause.IsEmpty()) {

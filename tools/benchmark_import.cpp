@@ -24,6 +24,7 @@
 #include "platform/file_find.h"
 #include "tools/benchmark_support.h"
 #include "tools/game_dir_generator.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -175,6 +176,10 @@ bool Run(FreshDatabases& databases, const std::string& gameDir, const GameDirSum
 
 int main(int argc, char** argv)
 {
+    const char* const usage = "usage: benchmark_import [sessions] [records per session]\n";
+    if (PrintUsageIfAsked(argc, argv, usage)) return 0;
+    if (argc > 3 || (argc > 1 && IsOption(argv[1])) || (argc > 2 && IsOption(argv[2])))
+        return UsageError(usage, 2);
     GameDirOptions options;
     options.sessions = argc > 1 ? std::atoi(argv[1]) : 2550;
     options.recordsPerSession = argc > 2 ? std::atoi(argv[2]) : 400;

@@ -41,6 +41,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/test_seams.h"
 #include "tools/game_dir_generator.h"
+#include "tools/tool_usage.h"
 #include "ui/fragora_dlg.h"
 
 namespace fs = std::filesystem;
@@ -461,6 +462,8 @@ void MeasureRename(CFragoraDlg& dlg, const CString& nick)
 
 int main(int argc, char** argv)
 {
+    const char* const usage = "usage: benchmark_statistics [kills] [--chart] [--database FILE]\n";
+    if (PrintUsageIfAsked(argc, argv, usage)) return 0;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     int count = 1000000;
@@ -473,10 +476,12 @@ int main(int argc, char** argv)
             chartOnly = true;
         } else if (arg == "--engine=postgresql") {
             server = true;
-        } else if (arg == "--database" && i + 1 < argc) {
+        } else if (arg == "--database" && i + 1 < argc && !IsOption(argv[i + 1])) {
             keptDatabase = fs::absolute(argv[++i]);
-        } else {
+        } else if (!IsOption(argv[i])) {
             count = std::atoi(argv[i]);
+        } else {
+            return UsageError(usage, 2);
         }
     }
     std::printf("%s:\n", server ? "PostgreSQL" : "SQLite");

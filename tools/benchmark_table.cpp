@@ -37,6 +37,7 @@
 #include "stats/top_enemies.h"
 #include "stats/weapon_stats.h"
 #include "tools/benchmark_support.h"
+#include "tools/tool_usage.h"
 #include "ui/fragora_dlg.h"
 
 namespace fs = std::filesystem;
@@ -243,16 +244,20 @@ void ViewsWindowAndMemory(const fs::path& folder)
 
 int main(int argc, char** argv)
 {
+    const char* const usage = "usage: benchmark_table [--10m | kills | --database FILE]\n";
+    if (PrintUsageIfAsked(argc, argv, usage)) return 0;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     long long count = 1000000;
     fs::path existing;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--database" && i + 1 < argc)
+        if (arg == "--database" && i + 1 < argc && !IsOption(argv[i + 1]))
             existing = fs::absolute(argv[++i]);
-        else
+        else if (arg == "--10m" || !IsOption(argv[i]))
             count = arg == "--10m" ? 10000000 : std::atoll(argv[i]);
+        else
+            return UsageError(usage, 2);
     }
     const fs::path folder =
         fs::temp_directory_path() / FormatString("fragora-table-%u", std::random_device()()).str();

@@ -19,6 +19,7 @@
 #include "stats/nick_lists.h"
 #include "stats/top_enemies.h"
 #include "stats/weapon_stats.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -179,10 +180,9 @@ void Time(CKillDb& db, const std::vector<Case>& cases)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DATABASE [--dump] [--from KEY --to KEY]\n", argv[0]);
-        return 2;
-    }
+    const char* const usage = "usage: benchmark_views DATABASE [--dump] [--from KEY --to KEY]\n";
+    if (PrintUsageIfAsked(argc, argv, usage)) return 0;
+    if (argc < 2 || IsOption(argv[1])) return UsageError(usage, 2);
     bool dump = false;
     CString from, to;
     for (int i = 2; i < argc; ++i) {

@@ -68,6 +68,7 @@ case "${1:-}" in
         # The program lays out its own folder and says itself when there is no display.
         exec "$build/app/fragora"
         ;;
+    -h | --help) echo "usage: $0 install|test|run" ;;
     *)
         echo "usage: $0 install|test|run" >&2
         exit 2

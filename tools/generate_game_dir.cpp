@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/game_dir_generator.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -75,19 +76,18 @@ bool ApplyOption(GameDirOptions& options, const std::string& name, const char* v
     return true;
 }
 
+const char* const kUsage =
+    "usage: generate_game_dir DIR [--seed N] [--players N] [--weapons N] [--sessions N] "
+    "[--records N] [--demos N] [--end YYYY-MM-DD | --now SECONDS] [--default-nick TEXT] "
+    "[--join 0|1] "
+    "[--kills-tsv PATH] [--sessions-tsv PATH]\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc % 2 != 0 || std::strncmp(argv[1], "--", 2) == 0) {
-        std::fprintf(
-            stderr,
-            "usage: %s DIR [--seed N] [--players N] [--weapons N] [--sessions N] "
-            "[--records N] [--demos N] [--end YYYY-MM-DD | --now SECONDS] [--default-nick TEXT] "
-            "[--join 0|1] [--kills-tsv PATH] [--sessions-tsv PATH]\n",
-            argv[0]);
-        return 2;
-    }
+    if (PrintUsageIfAsked(argc, argv, kUsage)) return 0;
+    if (argc < 2 || argc % 2 != 0 || IsOption(argv[1])) return UsageError(kUsage, 2);
     GameDirOptions options;
     options.directory = argv[1];
     try {

@@ -5,13 +5,20 @@
 #include <cstdio>
 
 #include "db/kill_schema.h"
+#include "tools/tool_usage.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: make_database <path>\n"
+    "Makes an empty kill database file at <path> when none is there.\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_database <path>\n");
-        return 3;
-    }
+    if (PrintUsageIfAsked(argc, argv, kUsage)) return 0;
+    if (argc != 2 || IsOption(argv[1])) return UsageError(kUsage, 3);
     switch (CreateKillDatabase(argv[1])) {
         case DatabaseCreation::Created:
             std::printf("Made the empty kill database %s\n", argv[1]);

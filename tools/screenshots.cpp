@@ -28,6 +28,7 @@
 #include "db/kill_statements.h"
 #include "platform/window/test_seams.h"
 #include "tools/game_dir_generator.h"
+#include "tools/tool_usage.h"
 #include "ui/fragora_dlg.h"
 
 namespace fs = std::filesystem;
@@ -202,10 +203,9 @@ bool TakePictures(CFragoraDlg& dlg, Photographer& camera)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: screenshots <output folder>\n");
-        return 2;
-    }
+    const char* const usage = "usage: screenshots <output folder>\n";
+    if (PrintUsageIfAsked(argc, argv, usage)) return 0;
+    if (argc != 2 || IsOption(argv[1])) return UsageError(usage, 2);
     const fs::path output = fs::absolute(argv[1]);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);

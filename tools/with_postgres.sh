@@ -26,6 +26,14 @@ if (($# == 0)); then
     echo "usage: $0 command [arguments...]" >&2
     exit 2
 fi
+if [[ "$1" == --help || "$1" == -h ]]; then
+    echo "usage: $0 command [arguments...]"
+    exit 0
+fi
+if [[ "$1" == -* ]]; then
+    echo "usage: $0 command [arguments...]" >&2
+    exit 2
+fi
 
 skip_or_fail() {
     if [[ "${FRAGORA_REQUIRE_POSTGRES:-0}" == 1 ]]; then

@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "cli/command_line.h"
 #include "cli/terminal_progress.h"
+#include "db/connection_text.h"
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
@@ -75,11 +76,7 @@ public:
     void SetCaption(const CString& caption) override { m_progress.SetCaption(caption); }
     void SetPos(int position) override { m_progress.SetPos(position); }
     void SetRange(short low, short high) override { m_progress.SetRange(low, high); }
-    void StepIt() override
-    {
-        ++m_nFiles;
-        m_progress.StepIt();
-    }
+    void StepIt() override { m_progress.StepIt(); }
     void ShowMessage(const CString& text) override
     {
         m_progress.Clear();
@@ -87,15 +84,20 @@ public:
         m_bFailed = true;
     }
     bool AbortRequested() override { return g_stopRequested != 0; }
-    void KillsCommitted(int kills) override { m_nKills += kills; }
+    void KillsCommitted(int logs, int kills) override
+    {
+        m_nLogs += logs;
+        m_nKills += kills;
+    }
 
-    int Files() const { return m_nFiles; }
+    // What the run stored, which is less than it read when it failed.
+    int Logs() const { return m_nLogs; }
     long long Kills() const { return m_nKills; }
     bool Failed() const { return m_bFailed; }
 
 private:
     TerminalProgress m_progress;
-    int m_nFiles = 0;
+    int m_nLogs = 0;
     long long m_nKills = 0;
     bool m_bFailed = false;
 };
@@ -129,24 +131,67 @@ bool UpToDate(CKillDb& db)
     return false;
 }
 
+// Why a connection failed, as far as the driver told.
+std::string ConnectFailure(const CKillDb& db)
+{
+    switch (db.LastFailure()) {
+        case DbFailure::ConnectionLost:
+            return ": the database server cannot be reached (is it running?)";
+        case DbFailure::InUse:
+            return ": another program holds the database";
+        case DbFailure::NotADatabase:
+            return ": the file is no database";
+        default:
+            return "";
+    }
+}
+
 bool Connect(CKillDb& db, const CommandLine& line, const Settings& settings)
 {
+    // The file goes to the SQLite driver, which cannot take a ';' in it.
+    const auto takenByDriver = [](const CString& file) {
+        if (ConnectionTextCanTake(file)) return true;
+        Error("the database file's path '" + file.str() +
+              "' holds a semicolon (;), which the database driver cannot take");
+        return false;
+    };
     if (line.databaseFile) {
         const std::string& file = *line.databaseFile;
         if (!std::filesystem::is_regular_file(file)) {
             Error("no database file '" + file + "'");
             return false;
         }
+        if (!takenByDriver(file)) return false;
         if (db.ConnectFile(file)) return true;
-        Error("cannot open the database file '" + file + "'");
+        Error("cannot open the database file '" + file + "'" + ConnectFailure(db));
         return false;
     }
     // Without --dsn the window's own database: its data source with its file.
     const CString dataSource = line.dataSource ? CString(*line.dataSource) : CString("Fragora");
     const CString file = line.dataSource ? CString() : ProgramFolder() + "/" + kDatabaseFileName;
+    if (!takenByDriver(file)) return false;
+    for (const auto& [value, setting] : {std::pair{&settings.strDbUser, "DB_USER"},
+                                         std::pair{&settings.strDbPassword, "DB_PASSWORD"}}) {
+        if (ConnectionTextCanTake(*value) || DataSourceTakesBracedValues(dataSource)) continue;
+        Error(std::string("the setting ") + setting + " in " + kSettingsFileName +
+              " holds a semicolon (;), which the driver of the ODBC data source '" +
+              dataSource.str() + "' cannot take");
+        return false;
+    }
     if (db.Connect(dataSource, settings.strDbUser, settings.strDbPassword, file)) return true;
     Error("cannot open the database through the ODBC data source '" + dataSource.str() + "'" +
-          (file.IsEmpty() ? std::string() : " with the file '" + file.str() + "'"));
+          (file.IsEmpty() ? std::string() : " with the file '" + file.str() + "'") +
+          ConnectFailure(db));
+    return false;
+}
+
+// Another program's database, or a file that is none, is named as such: its empty
+// answers would read as a database without kills.
+bool HoldsKillTables(CKillDb& db)
+{
+    const CString message = NotAKillDatabaseMessage(db);
+    if (message.IsEmpty()) return true;
+    Error(MessageLine(message));
     return false;
 }
 
@@ -278,7 +323,7 @@ int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
     ResultTable table;
     table.columns = {{"logs", true}, {"kills", true}};
     table.rows.push_back(
-        {FormatString("%d", progress.Files()), FormatString("%lld", progress.Kills())});
+        {FormatString("%d", progress.Logs()), FormatString("%lld", progress.Kills())});
     const int printed = Print(table, line.format);
     if (g_stopRequested) return Interrupted();
     return progress.Failed() ? kExitFailure : printed;
@@ -345,7 +390,7 @@ int main(int argc, char** argv)
     if (line.command == StatsCommand::InitDb) return RunInitDb(line, settings);
     if (line.command == StatsCommand::Serve) return RunServe(line, settings);
     CKillDb db;
-    if (!Connect(db, line, settings) || !UpToDate(db)) return kExitFailure;
+    if (!Connect(db, line, settings) || !HoldsKillTables(db) || !UpToDate(db)) return kExitFailure;
     switch (line.command) {
         case StatsCommand::Weapons:
             return RunWeapons(db, line);

@@ -22,11 +22,6 @@ bool Succeeded(SQLRETURN result)
     return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO;
 }
 
-// The byte of the database file whose lock marks a running import. SQLite locks the bytes
-// from 2^30 up to 2^30 + 511 of its files (never data: that page stays unused); this one
-// lies clear of them.
-constexpr std::uint64_t kImportLockByte = (1ULL << 30) + 1024;
-
 // NOTE: the SQLite driver reports every failure with the state HY000 and the engine's
 // result code as the native error; other drivers give standard states.
 DbFailure ClassifyFailure(const char* state, SQLINTEGER native)
@@ -41,23 +36,29 @@ DbFailure ClassifyFailure(const char* state, SQLINTEGER native)
             case 8:   // SQLITE_READONLY
             case 14:  // SQLITE_CANTOPEN: the journal beside the file cannot be made
                 return DbFailure::ReadOnly;
+            case 13:  // SQLITE_FULL
+                return DbFailure::DiskFull;
+            case 26:  // SQLITE_NOTADB
+                return DbFailure::NotADatabase;
             case 7:   // SQLITE_NOMEM
             case 9:   // SQLITE_INTERRUPT
             case 10:  // SQLITE_IOERR
             case 11:  // SQLITE_CORRUPT
-            case 13:  // SQLITE_FULL
             case 15:  // SQLITE_PROTOCOL
-            case 26:  // SQLITE_NOTADB
                 return DbFailure::Storage;
             default:
                 return DbFailure::Refused;
         }
     }
-    if (code == "HYT00" || code == "HYT01" || code == "40001" || code == "55P03")
+    // 40P01: chosen as the victim of a deadlock with another writer.
+    if (code == "HYT00" || code == "HYT01" || code == "40001" || code == "40P01" || code == "55P03")
         return DbFailure::InUse;
     if (code == "25006") return DbFailure::ReadOnly;
-    if (code.rfind("08", 0) == 0 || code.rfind("53", 0) == 0 || code.rfind("58", 0) == 0 ||
-        code.rfind("40", 0) == 0 || code == "HY001")
+    if (code == "53100") return DbFailure::DiskFull;
+    // 57P01-57P03: the server is shutting down or not yet up.
+    if (code.rfind("08", 0) == 0 || code.rfind("57P0", 0) == 0) return DbFailure::ConnectionLost;
+    if (code.rfind("53", 0) == 0 || code.rfind("58", 0) == 0 || code.rfind("40", 0) == 0 ||
+        code == "HY001")
         return DbFailure::Storage;
     return DbFailure::Refused;
 }
@@ -109,8 +110,12 @@ bool CKillDb::Connect(const CString& dataSource, const CString& user, const CStr
                       const CString& file)
 {
     Close();
-    for (const CString* value : {&dataSource, &user, &password, &file}) {
+    for (const CString* value : {&dataSource, &file}) {
         if (!ConnectionTextCanTake(*value)) return Judge(SQL_ERROR);
+    }
+    for (const CString* value : {&user, &password}) {
+        if (!ConnectionTextCanTake(*value) && !DataSourceTakesBracedValues(dataSource))
+            return Judge(SQL_ERROR);
     }
     // The file rides in the attribute Database, which a server's driver reads as
     // the name of its database. So the data source is opened as it is first, and
@@ -118,19 +123,29 @@ bool CKillDb::Connect(const CString& dataSource, const CString& user, const CStr
     const CString asRegistered = KillDbConnectionText(dataSource, user, password, "");
     if (file.IsEmpty()) return OpenConnection(asRegistered);
     if (OpenConnection(asRegistered) && m_dialect.Engine() != SqlEngine::SQLite) return true;
-    return OpenConnection(KillDbConnectionText(dataSource, user, password, file));
+    if (!OpenConnection(KillDbConnectionText(dataSource, user, password, file))) return false;
+    m_strFile = file;
+    return true;
 }
 
 bool CKillDb::ConnectFile(const CString& file)
 {
     Close();
     if (!ConnectionTextCanTake(file)) return Judge(SQL_ERROR);
-    return OpenConnection(SqliteFileConnectionText(file));
+    if (!OpenConnection(SqliteFileConnectionText(file))) return false;
+    m_strFile = file;
+    return true;
 }
 
 bool CKillDb::OpenConnection(const CString& connectionText)
 {
     Close();
+    m_strConnectionText = connectionText.str();
+    return OpenHandles();
+}
+
+bool CKillDb::OpenHandles()
+{
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_henv))) return false;
     if (!Succeeded(SQLSetEnvAttr(m_henv, SQL_ATTR_ODBC_VERSION,
                                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
@@ -138,9 +153,9 @@ bool CKillDb::OpenConnection(const CString& connectionText)
     }
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_henv, &m_hdbc))) return false;
 
-    // The text carries the password: it lives in this buffer only for the call
-    // and is wiped afterwards; the completed text the driver returns is not kept.
-    std::string text = connectionText.str();
+    // The text carries the password: the copy handed to the driver is wiped after the
+    // call, and the completed text the driver returns is not kept.
+    std::string text = m_strConnectionText;
     std::string completed(kCompletedTextCapacity, '\0');
     SQLSMALLINT completedLength = 0;
     SQLRETURN result = SQLDriverConnect(
@@ -149,14 +164,33 @@ bool CKillDb::OpenConnection(const CString& connectionText)
         kCompletedTextCapacity, &completedLength, SQL_DRIVER_NOPROMPT);
     std::fill(text.begin(), text.end(), '\0');
     std::fill(completed.begin(), completed.end(), '\0');
-    if (!Judge(result)) return false;
+    if (!JudgeOn(result, SQL_HANDLE_DBC, m_hdbc)) return false;
 
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &m_hstmt))) return false;
     if (PrepareSession()) return true;
     const std::int16_t refused = m_nLastResult;
-    Close();
+    const DbFailure failure = m_lastFailure;
+    CloseHandles();
     m_nLastResult = refused;
+    m_lastFailure = failure;
     return false;
+}
+
+// NOTE: the SQLite driver keeps its own note of whether a transaction is open, and a
+// failed commit or rollback leaves that note standing after the engine has ended the
+// transaction (a full disk does that). From then on it sends no BEGIN, every statement
+// commits by itself and every commit and rollback fails. Only a new connection is sure
+// to know nothing stale; the engine rolls back whatever the old one left open. The file's
+// import lock is held apart from the connection and stays; a server's lock ends with the
+// connection and is taken again.
+bool CKillDb::Reopen()
+{
+    const bool serverImportLock = m_bServerImportLock;
+    m_bServerImportLock = false;
+    CloseHandles();
+    if (!OpenHandles()) return false;
+    return !serverImportLock ||
+           TryLockOnServer(m_dialect.TryImportLockStatement()) == ImportLock::Taken;
 }
 
 // The engine is learnt once here; everything engine-specific follows from it.
@@ -166,7 +200,8 @@ bool CKillDb::PrepareSession()
     SQLSMALLINT length = 0;
     SQLGetInfo(m_hdbc, SQL_DBMS_NAME, name, sizeof name, &length);
     m_dialect = SqlDialect::FromDbmsName(name);
-    if (m_dialect.Engine() == SqlEngine::PostgreSQL) return TakeBytesAsTheyAre() && WaitBriefly();
+    if (m_dialect.Engine() == SqlEngine::PostgreSQL)
+        return TakeBytesAsTheyAre() && WaitBriefly() && TakeBackslashesAsTheyAre();
     EnlargePageCache();
     return true;
 }
@@ -178,6 +213,14 @@ bool CKillDb::PrepareSession()
 bool CKillDb::WaitBriefly()
 {
     return Execute("SET lock_timeout TO '3s'") && CloseCursor();
+}
+
+// NOTE: the statements quote a text by doubling its apostrophes and nothing else. A server
+// set to the old standard_conforming_strings=off reads a backslash inside quotes as an
+// escape, so a nickname ending in a backslash would swallow its closing quote.
+bool CKillDb::TakeBackslashesAsTheyAre()
+{
+    return Execute("SET standard_conforming_strings TO on") && CloseCursor();
 }
 
 // NOTE: psqlODBC asks the server for UTF-8 whatever the database holds, and
@@ -262,6 +305,14 @@ bool CKillDb::CloseCursor()
 void CKillDb::Close()
 {
     UnlockImport();
+    CloseHandles();
+    std::fill(m_strConnectionText.begin(), m_strConnectionText.end(), '\0');
+    m_strConnectionText.clear();
+    m_strFile.Empty();
+}
+
+void CKillDb::CloseHandles()
+{
     if (m_hstmt) {
         CloseCursor();
         SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
@@ -274,6 +325,7 @@ void CKillDb::Close()
     m_hstmt = nullptr;
     m_hdbc = nullptr;
     m_henv = nullptr;
+    m_strTransaction.clear();
 }
 
 bool CKillDb::SetAutocommit(bool on)
@@ -291,18 +343,37 @@ bool CKillDb::EndTransaction(std::int16_t completionType)
 
 bool CKillDb::BeginTransaction()
 {
-    return SetAutocommit(false);
+    if (!SetAutocommit(false) && !(Reopen() && SetAutocommit(false))) return false;
+    if (TransactionIntact()) return true;
+    // The engine had no transaction where the driver believed one open.
+    return Reopen() && SetAutocommit(false) && TransactionIntact();
 }
 
 bool CKillDb::Commit()
 {
-    return EndTransaction(SQL_COMMIT) && SetAutocommit(true);
+    if (!EndTransaction(SQL_COMMIT)) return false;
+    m_strTransaction.clear();
+    return SetAutocommit(true) || BackToAutocommit();
 }
 
 bool CKillDb::Rollback()
 {
-    bool rolledBack = EndTransaction(SQL_ROLLBACK);
-    return SetAutocommit(true) && rolledBack;
+    const bool rolledBack = EndTransaction(SQL_ROLLBACK);
+    m_strTransaction.clear();
+    if (SetAutocommit(true) && rolledBack) return true;
+    return BackToAutocommit();
+}
+
+// After a failed end of a transaction: a new connection, with the failure that led here
+// kept for the caller to tell.
+bool CKillDb::BackToAutocommit()
+{
+    const std::int16_t result = m_nLastResult;
+    const DbFailure failure = m_lastFailure;
+    const bool reopened = Reopen();
+    m_nLastResult = result;
+    m_lastFailure = failure;
+    return reopened;
 }
 
 // NOTE: SQLite takes its write lock, and makes its journal, only when a page first
@@ -319,33 +390,42 @@ bool CKillDb::ClaimWriteAccess()
     return Execute(FormatString("PRAGMA user_version=%d", std::atoi(version)));
 }
 
-// NOTE: with autocommit off the SQLite driver begins the engine's transaction itself and
-// never learns when the engine has rolled it back (after a full disk or an I/O error). A
-// BEGIN of our own tells: the engine refuses it while its transaction is open and takes it
-// when none is. In that case the following Rollback ends this new, empty transaction.
+// NOTE: with autocommit off the SQLite driver sends BEGIN before every statement unless it
+// believes a transaction open, and it never learns when the engine has rolled one back
+// (after a full disk or an I/O error). A BEGIN of our own tells: the engine refuses it
+// while its transaction is open and takes it when none is. In that case the following
+// Rollback ends this new, empty transaction.
+// A server is asked which transaction runs: the PostgreSQL driver may roll a whole
+// transaction back after a refused statement and begin a new one with the next, and a
+// transaction the server has given up refuses every statement.
 bool CKillDb::TransactionIntact()
 {
-    // NOTE: the PostgreSQL driver rolls a refused statement back by itself and keeps the
-    // transaction; a server that drops the transaction drops the connection with it, which
-    // reads as a storage failure.
-    if (m_dialect.Engine() != SqlEngine::SQLite) return true;
     const DbFailure failure = m_lastFailure;
-    std::string probe = "BEGIN";
-    const SQLRETURN result = SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(probe.data()),
-                                           static_cast<SQLINTEGER>(probe.size()));
+    const std::int16_t result = m_nLastResult;
     bool intact = false;
-    if (!Succeeded(result)) {
-        SQLCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLCHAR message[512] = {};
-        SQLSMALLINT length = 0;
-        SQLGetDiagRec(SQL_HANDLE_STMT, m_hstmt, 1, state, &native, message, sizeof message,
-                      &length);
-        intact = std::string(reinterpret_cast<const char*>(message)).find("within a transaction") !=
-                 std::string::npos;
+    if (m_dialect.Engine() == SqlEngine::SQLite) {
+        std::string probe = "BEGIN";
+        if (!Succeeded(SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(probe.data()),
+                                     static_cast<SQLINTEGER>(probe.size())))) {
+            SQLCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            SQLCHAR message[512] = {};
+            SQLSMALLINT length = 0;
+            SQLGetDiagRec(SQL_HANDLE_STMT, m_hstmt, 1, state, &native, message, sizeof message,
+                          &length);
+            intact =
+                std::string(reinterpret_cast<const char*>(message)).find("within a transaction") !=
+                std::string::npos;
+        }
+        SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    } else {
+        const std::string current = Execute("SELECT txid_current()") ? GetColumn(1) : "";
+        CloseCursor();
+        if (m_strTransaction.empty()) m_strTransaction = current;
+        intact = !current.empty() && current == m_strTransaction;
     }
-    SQLFreeStmt(m_hstmt, SQL_CLOSE);
     m_lastFailure = failure;  // the probe's own outcome is no failure of the caller's
+    m_nLastResult = result;
     return intact;
 }
 
@@ -399,6 +479,18 @@ void CKillDb::UnlockImport()
     if (m_strImportLockFile.empty()) return;
     UnlockFileByte(m_strImportLockFile, kImportLockByte);
     m_strImportLockFile.clear();
+}
+
+CString CKillDb::DatabaseName()
+{
+    if (m_dialect.Engine() == SqlEngine::SQLite) {
+        // A file that is no database has no name inside the engine.
+        const std::string file = DatabaseFilePath();
+        return file.empty() ? m_strFile : CString(file.c_str());
+    }
+    const CString name = Execute("SELECT current_database()") ? GetColumn(1) : "";
+    CloseCursor();
+    return name;
 }
 
 // The engine's own name of the main database file; empty where the engine has none.

@@ -13,11 +13,19 @@
 // failures apart.
 enum class DbFailure {
     None,
-    Refused,   // the statement itself was refused (a constraint, a bad value); nothing else
-    InUse,     // another program holds the database; the wait for it has ended
-    ReadOnly,  // the database file or its folder cannot be written
-    Storage,   // the disk is full or failing, or the engine gave up for another reason
+    Refused,         // the statement itself was refused (a constraint, a bad value); nothing else
+    InUse,           // another program holds the database; the wait for it has ended
+    ReadOnly,        // the database file or its folder cannot be written
+    DiskFull,        // the disk that holds the database is full
+    NotADatabase,    // the file is no database of the engine
+    ConnectionLost,  // the server cannot be reached or went away
+    Storage,         // the disk is failing, or the engine gave up for another reason
 };
+
+// The byte of an SQLite database file whose lock (an open-file-description lock) marks a
+// running import. SQLite locks the bytes from 2^30 up to 2^30 + 511 of its files (never
+// data: that page stays unused); this one lies clear of them.
+constexpr std::uint64_t kImportLockByte = (1ULL << 30) + 1024;
 
 // Whether this process may run an import now: one import at a time per database, across
 // processes and machines that share it.
@@ -32,7 +40,9 @@ public:
 
     // Opens the data source. A file database opens the given file (a missing
     // file fails instead of being created); a server data source names its own
-    // database and the file is not used. Values holding ';' are refused (see .cpp).
+    // database and the file is not used. A data source or file holding ';' is refused, and
+    // so is a user name or password holding one unless the data source's driver takes
+    // braced values (see connection_text.h).
     bool Connect(const CString& dataSource, const CString& user, const CString& password,
                  const CString& file);
     // Opens an SQLite database file through the SQLite driver itself, without a data
@@ -56,6 +66,9 @@ public:
 
     // One transaction around many statements; autocommit is back on after
     // Commit or Rollback. A failed Commit leaves the transaction open for Rollback.
+    // Whatever failed before, BeginTransaction begins a transaction of its own or fails,
+    // and Rollback leaves no transaction open (on a new connection where the driver
+    // cannot be brought back otherwise); LastFailure still tells the earlier failure.
     bool BeginTransaction();
     bool Commit();
     bool Rollback();
@@ -63,12 +76,16 @@ public:
     // written, or that another program is writing, fails here (see LastFailure) and not
     // halfway through the work.
     bool ClaimWriteAccess();
-    // After a failure inside a transaction: whether the engine still holds it. Some
-    // failures (a full disk, an I/O error) make the engine roll the whole transaction back
-    // on its own; every later statement would then commit by itself.
+    // Whether the transaction begun by BeginTransaction still runs, as the engine tells.
+    // Some failures (a full disk, an I/O error, a statement refused on a server) make the
+    // engine or its driver roll the whole transaction back on their own; every later
+    // statement would then run outside it.
     bool TransactionIntact();
     // What the latest failed call failed of.
     DbFailure LastFailure() const { return m_lastFailure; }
+    // The database as the user knows it: the file's path, or a server's name of its
+    // database; empty when the engine does not tell.
+    CString DatabaseName();
 
     // The one-import-at-a-time lock; held until released or until the process ends.
     ImportLock TryLockImport();
@@ -86,10 +103,15 @@ private:
     bool JudgeOn(std::int16_t result, std::int16_t handleType, void* handle,
                  bool noDataSucceeds = false);
     std::string DatabaseFilePath();
+    bool OpenHandles();
+    void CloseHandles();
+    bool Reopen();
+    bool BackToAutocommit();
     bool EndTransaction(std::int16_t completionType);
     bool PrepareSession();
     void EnlargePageCache();
     bool TakeBytesAsTheyAre();
+    bool TakeBackslashesAsTheyAre();
     bool WaitBriefly();
     bool SetAutocommit(bool on);
     ImportLock TryLockOnServer(const CString& statement);
@@ -106,6 +128,10 @@ private:
     DbFailure m_lastFailure = DbFailure::None;
     std::string m_strImportLockFile;   // the file whose lock byte this connection holds
     bool m_bServerImportLock = false;  // the server's import lock is this connection's
+    // Kept for reopening; it may carry a password, and Close wipes it.
+    std::string m_strConnectionText;
+    std::string m_strTransaction;  // a server's id of the transaction begun, once asked
+    CString m_strFile;             // the database file named when connecting, if any
 };
 
 extern CKillDb theKillDb;

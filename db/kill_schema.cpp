@@ -198,6 +198,24 @@ SchemaUpgrade UpgradeKillTables(CKillDb& db)
     }
 }
 
+CString NotAKillDatabaseMessage(CKillDb& db)
+{
+    // The tables of the oldest kill databases; everything newer is added by the upgrade.
+    for (const char* table : {"kill", "session"}) {
+        const bool readable = db.Execute(CString("SELECT COUNT(*) FROM ") + table + " WHERE 1=0");
+        const DbFailure failure = db.LastFailure();
+        db.CloseCursor();
+        if (readable) continue;
+        if (failure != DbFailure::Refused && failure != DbFailure::NotADatabase) return CString();
+        const CString name = db.DatabaseName();
+        return (name.IsEmpty() ? CString("The database") : "''" + name + "''") +
+               " is not a Fragora database: " +
+               (failure == DbFailure::NotADatabase ? "the file is no database at all."
+                                                   : "it holds no kill tables.");
+    }
+    return CString();
+}
+
 DatabaseCreation CreateKillDatabase(const CString& path, const CString& driver)
 {
     std::error_code error;

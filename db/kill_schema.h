@@ -40,6 +40,12 @@ bool KillTablesNeedUpgrade(CKillDb& db);
 // was not needed.
 CString SchemaUpgradeMessage(SchemaUpgrade outcome);
 
+// Looked at before anything is read for the database or written to it: the message that
+// it cannot be a kill database (it holds no kill tables, or it is no database at all).
+// Empty when it holds them, and when they could not be looked for (the database in use,
+// the server gone), which the next statement tells.
+CString NotAKillDatabaseMessage(CKillDb& db);
+
 // Makes an empty kill database at path through the ODBC driver of that name.
 // A file already at path is never touched.
 DatabaseCreation CreateKillDatabase(const CString& path, const CString& driver = "SQLite3");

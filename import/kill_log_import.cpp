@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/kill_schema.h"
 #include "db/kill_statements.h"
 #include "import/content_hash.h"
 #include "import/kill_count_tally.h"
@@ -45,10 +46,20 @@ CString TroubleMessage(DbFailure failure)
                        "The database cannot be written: the database file or its folder is "
                        "read-only, so no kill could be stored.") +
                    kLogsStayTail;
-        default:
+        case DbFailure::DiskFull:
+            return CString("The database could not store the kills: the disk is full.") +
+                   kLogsStayTail + " Import again when there is space.";
+        case DbFailure::ConnectionLost:
             return CString(
-                       "The database could not store the kills: the disk may be full or "
-                       "failing.") +
+                       "The connection to the database server was lost (is the server "
+                       "running?), so the kills of the logs read since the last commit were "
+                       "not stored.") +
+                   kLogsStayTail;
+        case DbFailure::NotADatabase:
+            return CString("The database file is no database at all, so no kill could be stored.") +
+                   kLogsStayTail;
+        default:
+            return CString("The database could not store the kills: the disk may be failing.") +
                    kLogsStayTail;
     }
 }
@@ -133,6 +144,13 @@ ImportOutcome ImportRun::Run()
     if (!find.FindFile(pattern)) {
         m_reporter.SetCaption("No KillLog-files found");
         return ImportOutcome::NoKillLogs;
+    }
+    // Another program's database would take no kill, and every log would be set aside.
+    const CString notKillDatabase = NotAKillDatabaseMessage(m_db);
+    if (!notKillDatabase.IsEmpty()) {
+        m_reporter.ShowMessage(notKillDatabase +
+                               "\n\nNo kill log was read; they all stay in place.");
+        return ImportOutcome::Ran;
     }
     m_reporter.SetPos(0);
     if (!WaitForImportLock()) return ImportOutcome::Ran;
@@ -408,7 +426,7 @@ bool ImportRun::CommitBatch()
         return false;
     }
     m_bTransaction = false;
-    m_reporter.KillsCommitted(m_nStoredKills);
+    m_reporter.KillsCommitted(static_cast<int>(m_stored.size()), m_nStoredKills);
     std::vector<StoredLog> stored;
     stored.swap(m_stored);
     m_nStoredKills = 0;

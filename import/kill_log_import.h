@@ -28,9 +28,14 @@ public:
     virtual void ShowMessage(const CString& text) = 0;
     // Asked between files only.
     virtual bool AbortRequested() = 0;
-    // The kills of a batch of logs, once they are committed. Others may store kills in
-    // the same database meanwhile, so only this tells what this run stored.
-    virtual void KillsCommitted(int kills) { (void)kills; }
+    // The logs and kills of a batch, once they are committed. Others may store kills in
+    // the same database meanwhile, and a run that fails stores less than it read, so only
+    // this tells what this run stored.
+    virtual void KillsCommitted(int logs, int kills)
+    {
+        (void)logs;
+        (void)kills;
+    }
 };
 
 enum class ImportOutcome {

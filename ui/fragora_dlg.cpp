@@ -238,15 +238,17 @@ BOOL CFragoraDlg::SaveSettings()
 BOOL CFragoraDlg::ConnectDatabase()
 {
     const CString file = DatabasePath();
-    // The database driver cannot take a ';' in any of these values; say which
-    // setting holds one (never the value itself: one of them is a password).
+    // The SQLite driver cannot take a ';' in any of these values, other drivers take the
+    // user name and password in braces; say which setting holds one that cannot be
+    // passed (never the value itself: one of them is a password).
+    const bool bracesTaken = DataSourceTakesBracedValues("Fragora");
     const std::pair<const CString*, const char*> values[] = {
         {&m_settings.strDbUser, "The setting DB_USER in Fragora.INI"},
         {&m_settings.strDbPassword, "The setting DB_PASSWORD in Fragora.INI"},
         {&file, "The program folder"},
     };
     for (const auto& [value, setting] : values) {
-        if (!ConnectionTextCanTake(*value)) {
+        if (!ConnectionTextCanTake(*value) && (value == &file || !bracesTaken)) {
             AfxMessageBox(CString(setting) +
                           " holds a semicolon (;), which the database driver cannot take. "
                           "Please remove it (move the program to another folder if it is "

@@ -402,6 +402,89 @@ TEST_F(FragoraStatsImport, AFailureIsALineOnStandardErrorAndAStatus)
     EXPECT_NE(run.err.find("'') The import is cancled"), std::string::npos) << run.err;
 }
 
+// A database that another program is writing: after a brief wait the run says so and
+// reports nothing stored; the logs stay for the next run.
+TEST_F(FragoraStatsImport, ADatabaseAnotherProgramWritesIsReportedAfterABriefWait)
+{
+    Generate(2);
+    CKillDb other;
+    ASSERT_TRUE(m_database.Connect(other));
+    ASSERT_TRUE(other.BeginTransaction());
+    ASSERT_TRUE(other.Execute("INSERT INTO session (id) VALUES (-1)"));
+
+    const ProcessRun run = Import({"--no-backup", "--format", "csv"});
+    EXPECT_TRUE(other.Rollback());
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("The database is in use by another program"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(Csv(run.out), (std::vector<std::vector<std::string>>{{"logs", "kills"}, {"0", "0"}}));
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 0);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(m_game.file("Logs/Kills")), fs::directory_iterator()),
+        2);
+}
+
+// Files that are no Fragora database: another program's SQLite database, an empty file
+// and a text file. Every command says so with a status and no table; the import reads,
+// renames and records nothing; each file stays byte for byte as it was.
+TEST(FragoraStatsOnForeignFiles, EveryCommandRefusesAFileWithoutKillTablesAndLeavesItAlone)
+{
+    TestDatabase::OdbcConfigFolder();  // the test's own driver configuration
+    const TempDir folder, programDir, game;
+    GameDirOptions options;
+    options.directory = game.path();
+    options.sessions = 3;
+    options.demos = 0;
+    GenerateGameDir(options);
+    const auto logs = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(game.file("Logs/Kills")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = logs();
+
+    const std::string foreign = folder.file("other.db");
+    {
+        CKillDb db;
+        ASSERT_TRUE(db.OpenConnection(("Driver=SQLite3;Database=" + foreign).c_str()));
+        ASSERT_TRUE(db.Execute("CREATE TABLE note (text TEXT)"));
+        ASSERT_TRUE(db.Execute("INSERT INTO note VALUES ('mine')"));
+    }
+    struct Case {
+        std::string file;
+        const char* why;
+    };
+    const Case files[] = {
+        {foreign, "it holds no kill tables"},
+        {folder.write("empty.db", ""), "it holds no kill tables"},
+        {folder.write("notes.txt", "not a database\n"), "the file is no database at all"},
+    };
+    const QStringList commands[] = {
+        {"import", QString::fromStdString(game.path()), "--backup"},
+        {"weapons"},
+        {"nicks"},
+        {"enemies", "--winner", "Major"},
+    };
+    for (const Case& c : files) {
+        const std::string bytes = TempDir::read(c.file);
+        for (const QStringList& command : commands) {
+            SCOPED_TRACE(c.file + " " + command.join(' ').toStdString());
+            const ProcessRun run =
+                RunStats(QStringList{"--database", QString::fromStdString(c.file)} + command,
+                         programDir.path());
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "fragora-stats: ''" + c.file +
+                                   "'' is not a Fragora database: " + c.why + ".\n");
+            EXPECT_TRUE(TempDir::read(c.file) == bytes) << "the file changed";
+            EXPECT_EQ(logs(), before);
+        }
+    }
+}
+
 // init-db makes the tables once: on a new file, on an empty database, and never on a
 // database that has them.
 TEST(FragoraStatsInitDb, MakesTheTablesOnceAndRefusesADatabaseThatHasThem)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -36,6 +37,10 @@ TEST(ConnectionText, PiecesInOrderWithValuesAsTheyStand)
         {"Fragora", "", "pw", "", "DSN=Fragora;PWD=pw;NoCreat=1;Timeout=3000"},
         {"Fragora", "", "", "/{d}/f",
          "DSN=Fragora;DBQ=/{d}/f;Database=/{d}/f;NoCreat=1;Timeout=3000"},
+        // A user name or password that ODBC would misread goes in braces, '}' doubled.
+        {"Fragora", "us;er", "{pw}", "",
+         "DSN=Fragora;UID={us;er};PWD={{pw}}};NoCreat=1;Timeout=3000"},
+        {"Fragora", " a", "b ", "", "DSN=Fragora;UID={ a};PWD={b };NoCreat=1;Timeout=3000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KillDbConnectionText(c.dsn, c.user, c.password, c.file), c.expected);
@@ -78,8 +83,11 @@ TEST_F(KillDbTest, MissingFileFailsAndIsNotCreated)
     EXPECT_STREQ(m_db.GetColumn(1), "");
 }
 
+// The SQLite driver cannot take braces: there no value holding ';' is passed. A server's
+// driver takes a user name or password whole in braces.
 TEST_F(KillDbTest, ValuesCannotAddAttributes)
 {
+    const bool sqlite = TestDatabase::Engine() == SqlEngine::SQLite;
     const std::string elsewhere = m_database.folder().file("elsewhere.db");
     const CString hostile[] = {
         ("x;NoCreat=0;Database=" + elsewhere).c_str(),
@@ -87,13 +95,45 @@ TEST_F(KillDbTest, ValuesCannotAddAttributes)
         ("x}};NoCreat=0;Database=" + elsewhere).c_str(),
     };
     for (const CString& value : hostile) {
-        EXPECT_FALSE(m_db.Connect("Fragora", value, "", m_database.file().c_str())) << value;
-        EXPECT_FALSE(m_db.Connect("Fragora", "admin", value, m_database.file().c_str())) << value;
+        if (sqlite) {
+            EXPECT_FALSE(m_db.Connect("Fragora", value, "", m_database.file().c_str())) << value;
+            EXPECT_FALSE(m_db.Connect("Fragora", "admin", value, m_database.file().c_str()))
+                << value;
+        }
         EXPECT_FALSE(m_db.Connect("Fragora", "admin", "", value)) << value;
     }
     EXPECT_FALSE(Exists(elsewhere));
     // Braces without ';' pass through as a plain password.
     EXPECT_TRUE(m_db.Connect("Fragora", "admin", "p{w}d", m_database.file().c_str()));
+}
+
+// A server login whose password holds what ODBC would misread: braces, a brace first, a ';'.
+TEST_F(KillDbTest, AServerPasswordWithBracesAndSemicolonsConnects)
+{
+    if (TestDatabase::Engine() == SqlEngine::SQLite) GTEST_SKIP() << "a file has no login";
+    for (const char* password : {"{pa}ss;w", "{start", "end}"}) {
+        SCOPED_TRACE(password);
+        m_database.Exec("DROP ROLE IF EXISTS fragora_quoted");
+        m_database.Exec(CString("CREATE ROLE fragora_quoted LOGIN PASSWORD '") + password + "'");
+        EXPECT_TRUE(m_db.Connect("Fragora", "fragora_quoted", password, ""));
+        EXPECT_TRUE(m_db.Execute("SELECT current_user"));
+        EXPECT_STREQ(m_db.GetColumn(1), "fragora_quoted");
+        EXPECT_FALSE(m_db.Connect("Fragora", "fragora_quoted", "wrong", ""));
+        m_db.Close();
+    }
+    m_database.Exec("DROP ROLE fragora_quoted");
+}
+
+// A server that cannot be reached is told apart from every other failure.
+TEST_F(KillDbTest, AServerThatCannotBeReachedIsNamedSo)
+{
+    if (TestDatabase::Engine() == SqlEngine::SQLite) GTEST_SKIP() << "a file has no server";
+    const std::string gone = m_database.folder().file("no-server");
+    EXPECT_FALSE(
+        m_db.OpenConnection(("Driver=" + std::string(std::getenv("FRAGORA_TEST_PG_DRIVER")) +
+                             ";Servername=" + gone + ";Database=fragora;UID=admin")
+                                .c_str()));
+    EXPECT_EQ(m_db.LastFailure(), DbFailure::ConnectionLost);
 }
 
 TEST_F(KillDbTest, AFolderWithBracesInItsPathIsMadeAndOpened)

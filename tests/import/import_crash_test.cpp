@@ -20,6 +20,7 @@
 
 #include "import/kill_log_import.h"
 #include "support/kept_counts.h"
+#include "support/limited_space.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "tools/game_dir_generator.h"
@@ -62,27 +63,41 @@ class Scenario {
 public:
     Scenario(int sessions, unsigned seed, int machines = 1) : m_games(machines)
     {
-        for (int machine = 0; machine < machines; ++machine) {
-            GameDirOptions options;
-            options.directory = m_games[machine].path();
-            options.seed = seed + machine;
-            options.sessions = sessions;
-            options.recordsPerSession = 25;
-            options.demos = 0;
-            options.now = kNow - machine * kYear;
-            options.killsTsv = m_games[machine].file("kills.tsv");
-            options.sessionsTsv = m_games[machine].file("sessions.tsv");
-            GenerateGameDir(options);
-            for (const ExpectedSession& s : LoadExpectedSessions(options.sessionsTsv)) {
-                m_fileOfSession[SessionKey(s.fromDate, s.fromTime)] = s.file;
-            }
-            for (const ExpectedKill& k : LoadExpectedKills(options.killsTsv)) {
-                m_expected[k.file].push_back(
-                    KillText(k.kdate, k.ktime, k.winner, k.loser, k.weapon));
-                ++m_expectedTotal;
-            }
+        for (int machine = 0; machine < machines; ++machine)
+            AddLogs(machine, sessions, seed + machine, kNow - machine * kYear);
+    }
+
+    // More logs for a machine, their sessions before `now`; what the import must make of
+    // them joins the rest.
+    void AddLogs(int machine, int sessions, unsigned seed, std::int64_t now)
+    {
+        GameDirOptions options;
+        options.directory = m_games[machine].path();
+        options.seed = seed;
+        options.sessions = sessions;
+        options.recordsPerSession = 25;
+        options.demos = 0;
+        options.now = now;
+        options.killsTsv = m_games[machine].file("kills.tsv");
+        options.sessionsTsv = m_games[machine].file("sessions.tsv");
+        GenerateGameDir(options);
+        for (const ExpectedSession& s : LoadExpectedSessions(options.sessionsTsv))
+            m_fileOfSession[SessionKey(s.fromDate, s.fromTime)] = s.file;
+        for (const ExpectedKill& k : LoadExpectedKills(options.killsTsv)) {
+            m_expected[k.file].push_back(KillText(k.kdate, k.ktime, k.winner, k.loser, k.weapon));
+            ++m_expectedTotal;
         }
         for (auto& [file, kills] : m_expected) std::sort(kills.begin(), kills.end());
+    }
+
+    // The database file moves into `folder` (a small file system of its own); the test
+    // database's file becomes a link to it.
+    void MoveDatabaseInto(const std::string& folder) const
+    {
+        const std::string moved = folder + "/Fragora.MDB";
+        fs::copy_file(m_database.file(), moved);
+        fs::remove(m_database.file());
+        fs::create_symlink(moved, m_database.file());
     }
 
     // Gives a machine a copy of another's log, same name and content, as when members
@@ -97,24 +112,29 @@ public:
                       m_games[to].file("Logs/Kills/" + logs.at(nth).filename().string()));
     }
 
+    // With onEachLine the child imports once for every line written to it, all on one
+    // connection.
     QProcess* Start(QProcess& child, int killsPerCommit, bool backup,
-                    const CrashPoint* point = nullptr, int machine = 0) const
+                    const CrashPoint* point = nullptr, int machine = 0,
+                    bool onEachLine = false) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (point) {
-            environment.insert("LD_PRELOAD", IMPORT_CRASH_HOOK);
-            environment.insert("FRAGORA_CRASH_CALL", point->call);
-            environment.insert("FRAGORA_CRASH_WHEN", point->when);
-            environment.insert("FRAGORA_CRASH_NTH", QString::number(point->nth));
-        }
-        child.setProcessEnvironment(environment);
-        child.start(
-            IMPORT_CRASH_CHILD,
-            {QString::fromStdString(m_database.file()),
-             QString::fromStdString(m_games[machine].path() + "/"), QString::number(killsPerCommit),
-             QString::number(kSmallServerCommit), QString::number(backup ? 1 : 0)});
-        EXPECT_TRUE(child.waitForStarted(kSafetyLimitMs));
-        return &child;
+        QStringList arguments{QString::fromStdString(m_database.file()),
+                              QString::fromStdString(m_games[machine].path() + "/"),
+                              QString::number(killsPerCommit), QString::number(kSmallServerCommit),
+                              QString::number(backup ? 1 : 0)};
+        if (onEachLine) arguments << "--on-each-line";
+        return StartProgram(child, IMPORT_CRASH_CHILD, arguments, point);
+    }
+
+    // fragora-stats import on the database file, with a program folder without settings.
+    QProcess* StartCommandLine(QProcess& child, bool backup,
+                               const CrashPoint* point = nullptr) const
+    {
+        return StartProgram(
+            child, FRAGORA_STATS_PROGRAM,
+            {"--database", QString::fromStdString(m_database.file()), "import",
+             QString::fromStdString(m_games[0].path()), backup ? "--backup" : "--no-backup"},
+            point, m_programFolder.path());
     }
 
     // Waits for the child; true when it was killed. A run that ends by itself must end
@@ -194,6 +214,8 @@ public:
         ExpectCountsMatchKills(m_database, "a run cut short");
     }
 
+    long long StoredKills() const { return m_database.QueryInt("SELECT COUNT(*) FROM kill"); }
+
     // After a last run: every kill once, every log disposed of.
     void ExpectEverythingStoredOnce() const
     {
@@ -210,7 +232,27 @@ public:
     }
 
 private:
+    static QProcess* StartProgram(QProcess& child, const char* program,
+                                  const QStringList& arguments, const CrashPoint* point,
+                                  const std::string& programFolder = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (point) {
+            environment.insert("LD_PRELOAD", IMPORT_CRASH_HOOK);
+            environment.insert("FRAGORA_CRASH_CALL", point->call);
+            environment.insert("FRAGORA_CRASH_WHEN", point->when);
+            environment.insert("FRAGORA_CRASH_NTH", QString::number(point->nth));
+        }
+        if (!programFolder.empty())
+            environment.insert("FRAGORA_PROGRAM_DIR", QString::fromStdString(programFolder));
+        child.setProcessEnvironment(environment);
+        child.start(program, arguments);
+        EXPECT_TRUE(child.waitForStarted(kSafetyLimitMs));
+        return &child;
+    }
+
     TestDatabase m_database;
+    TempDir m_programFolder;
     std::vector<TempDir> m_games;
     std::map<std::string, std::string> m_fileOfSession;  // header date and time -> file
     std::map<std::string, std::vector<std::string>> m_expected;
@@ -292,6 +334,81 @@ TEST(ImportCrashTest, KilledWhileStoringLosesNothingAndStoresNothingTwice)
 
     EXPECT_FALSE(scenario.RunToEnd(kSmallCommit, false));
     scenario.ExpectEverythingStoredOnce();
+}
+
+// The imports of one window on one connection, and the same from the command line, a
+// process each: a run on a full disk, a run once space is free again, a run killed before
+// its commit (new logs meanwhile) and a last run. Whatever the run before left behind,
+// each run stores in its own transaction: a failed or killed run stores nothing, the others
+// every kill of their logs once, and the kept counts follow the kills.
+TEST(ImportCrashTest, RunsAfterAFullDiskAndAKillOnOneConnectionStoreEveryKillOnce)
+{
+    if (TestDatabase::Engine() != SqlEngine::SQLite) GTEST_SKIP() << "a server's disk is its own";
+    for (bool oneConnection : {true, false}) {
+        SCOPED_TRACE(oneConnection ? "one window's connection" : "the command line");
+        LimitedSpace space(16 << 20);
+        if (!space.mounted()) GTEST_SKIP() << "needs a file system of its own, mounted as root";
+        Scenario scenario(20, 43);
+        scenario.MoveDatabaseInto(space.path());
+        QProcess window;
+        if (oneConnection) scenario.Start(window, kImportKillsPerCommit, false, nullptr, 0, true);
+        // One run to its end; the messages it gave.
+        const auto run = [&] {
+            std::vector<std::string> messages;
+            if (oneConnection) {
+                window.write("import\n");
+                for (QByteArray line; !line.startsWith("imported");) {
+                    if (!window.canReadLine() && !window.waitForReadyRead(kSafetyLimitMs)) break;
+                    line = window.readLine();
+                    if (line.startsWith("message"))
+                        messages.push_back(line.trimmed().toStdString());
+                }
+                return messages;
+            }
+            QProcess child;
+            scenario.StartCommandLine(child, false);
+            EXPECT_TRUE(child.waitForFinished(kSafetyLimitMs));
+            for (const QByteArray& line : child.readAllStandardError().split('\n'))
+                if (!line.isEmpty()) messages.push_back(line.toStdString());
+            return messages;
+        };
+
+        space.Exhaust(32 << 10);
+        const std::vector<std::string> onFullDisk = run();
+        space.Free();
+        EXPECT_EQ(onFullDisk.size(), 1u);
+        for (const std::string& message : onFullDisk)
+            EXPECT_NE(message.find("disk"), std::string::npos) << message;
+        scenario.ExpectEveryLogWholeOrUntouched();
+        EXPECT_EQ(scenario.StoredKills(), 0);
+
+        EXPECT_EQ(run(), std::vector<std::string>{});
+        scenario.ExpectEverythingStoredOnce();
+
+        // New logs, and a run killed while they wait for their commit.
+        scenario.AddLogs(0, 20, 47, kNow - 3 * kYear);
+        if (oneConnection) {
+            window.write("import\n");
+            for (int files = 0; files < 8;) {
+                if (!window.canReadLine() && !window.waitForReadyRead(kSafetyLimitMs)) break;
+                files += window.readLine().startsWith("caption Parsing file");
+            }
+            window.kill();
+            EXPECT_TRUE(Scenario::Finish(window));
+        } else {
+            const CrashPoint beforeCommit{"SQLEndTran", "before", 1};
+            QProcess child;
+            scenario.StartCommandLine(child, false, &beforeCommit);
+            EXPECT_TRUE(Scenario::Finish(child));
+        }
+        scenario.ExpectEveryLogWholeOrUntouched();
+
+        QProcess last;
+        scenario.Start(last, kImportKillsPerCommit, false);
+        EXPECT_FALSE(Scenario::Finish(last));
+        scenario.ExpectEverythingStoredOnce();
+        if (testing::Test::HasFailure()) return;
+    }
 }
 
 // Two imports into one database at once, as from two machines of a clan: the later one

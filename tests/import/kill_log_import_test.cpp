@@ -260,6 +260,35 @@ TEST_F(KillLogImportTest, UnopenableLogIsReportedAndLeftAlone)
     }
 }
 
+// Through the window's data source to a database without the kill tables (another
+// program's, or an empty file): one message, and no log read, renamed or recorded; the
+// file stays byte for byte as it was.
+TEST_F(KillLogImportTest, ADatabaseWithoutKillTablesIsNamedAndNoLogIsTouched)
+{
+    SKIP_WITHOUT_DATABASE_FILE();
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+    const std::string foreign = m_database.folder().file("other.db");
+    ASSERT_TRUE(m_db.OpenConnection(("Driver=SQLite3;Database=" + foreign).c_str()));
+    ASSERT_TRUE(m_db.Execute("CREATE TABLE note (text TEXT)"));
+    for (const std::string& file : {foreign, m_database.folder().write("empty.db", "")}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = TempDir::read(file);
+        ASSERT_TRUE(m_db.Connect("Fragora", "admin", "", file.c_str()));
+        m_reporter.messages.clear();
+
+        Import();
+        m_db.Close();
+
+        EXPECT_EQ(m_reporter.messages,
+                  std::vector<std::string>{"''" + file +
+                                           "'' is not a Fragora database: it holds no kill "
+                                           "tables.\n\nNo kill log was read; they all stay in "
+                                           "place."});
+        EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
+        EXPECT_TRUE(TempDir::read(file) == bytes) << "the file changed";
+    }
+}
+
 // The kills before the refused one stay, the file is set aside with the number its
 // session would have had, and the next file receives that number.
 TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
@@ -280,6 +309,32 @@ TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
     EXPECT_EQ(Sessions(), std::vector<std::string>{"0 110000-110000"});
     EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});
     EXPECT_EQ(Steps(), 2);
+}
+
+// A server that reads a backslash inside quotes as an escape (standard_conforming_strings
+// off, an old but legal setting): nicknames with backslashes are stored as they stand, and
+// a statement the server refuses costs only its own kills; no log is disposed of without
+// its kills.
+TEST_F(KillLogImportTest, OnAServerThatEscapesWithBackslashesOnlyTheRefusedKillIsLost)
+{
+    if (TestDatabase::Engine() != SqlEngine::PostgreSQL) GTEST_SKIP() << "a server's setting";
+    m_database.Exec(
+        "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET standard_conforming_strings = off', "
+        "current_database()); END $$");
+    m_database.RefuseInserts("kill", "NEW.winner='Refused'");
+    ASSERT_TRUE(m_database.Connect(m_db));
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}, {"Back\\slash\\", "B", "Bow"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}, {"Refused", "D", "Bow"}}));
+    WriteLog("KillLog-c.txt", Log("12:00:00", {{"E", "Back\\slash\\", "Bow"}}));
+
+    Import();
+
+    EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
+                                       "new recordset", ShownPath("KillLog-b.txt"))});
+    EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "0 Back\\slash\\>B Bow", "1 C>D Bow",
+                                                 "1 E>Back\\slash\\ Bow"}));
+    ExpectCountsMatchKills(m_database, "a refused kill beside backslashes");
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-b.txt_y1"});
 }
 
 // Kills go to the database several to a statement; a refused kill deep in a long log
@@ -458,9 +513,9 @@ const std::string kReadOnlyMessage =
         "The database cannot be written: the database file or its folder is read-only, "
         "so no kill could be stored.") +
     kLogsStay;
-const std::string kStorageMessage =
-    std::string("The database could not store the kills: the disk may be full or failing.") +
-    kLogsStay;
+const std::string kDiskFullMessage =
+    std::string("The database could not store the kills: the disk is full.") + kLogsStay +
+    " Import again when there is space.";
 
 // A server table that another program keeps locked: the run gives up after a few seconds
 // with the same message as for a file database in use, stores nothing and leaves the log;
@@ -589,10 +644,10 @@ TEST_F(ImportFaultTest, DatabaseTroubleIsReportedOnceAndTheLogsStayForTheNextRun
         };
     };
     const Case cases[] = {
-        {"full disk", kStorageMessage, fullDisk},
-        {"full disk, backups off", kStorageMessage, fullDisk, 0},
-        {"full disk, small commits", kStorageMessage, fullDisk, 1, 500},
-        {"full disk, small commits, backups off", kStorageMessage, fullDisk, 0, 500},
+        {"full disk", kDiskFullMessage, fullDisk},
+        {"full disk, backups off", kDiskFullMessage, fullDisk, 0},
+        {"full disk, small commits", kDiskFullMessage, fullDisk, 1, 500},
+        {"full disk, small commits, backups off", kDiskFullMessage, fullDisk, 0, 500},
         {"a reader's open transaction", kInUseMessage,
          otherProgram("BEGIN; SELECT COUNT(*) FROM kill;")},
         {"another writer", kInUseMessage,

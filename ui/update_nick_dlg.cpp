@@ -34,7 +34,29 @@ void CUpdateNickDlg::OnOK()
     EndDialog(IDOK);
 }
 
-void RenameNickInKills(const CString& newNick, const CString& oldNick)
+namespace {
+
+// What the user reads when the database did not take a statement of the rename.
+CString RenameFailureMessage(DbFailure failure)
+{
+    switch (failure) {
+        case DbFailure::InUse:
+            return "The database is in use by another program, so the nickname was not "
+                   "renamed. Please try again when the other program has finished.";
+        case DbFailure::ReadOnly:
+            return "The database cannot be written (the database file or its folder is "
+                   "read-only), so the nickname was not renamed.";
+        case DbFailure::DiskFull:
+            return "The disk that holds the database is full, so the nickname was not renamed.";
+        case DbFailure::ConnectionLost:
+            return "The connection to the database server was lost, so the nickname was not "
+                   "renamed.";
+        default:
+            return "Error while renaming.";
+    }
+}
+
+void RenameInOneTransaction(const CString& newNick, const CString& oldNick)
 {
     // One transaction: a nickname renamed as winner but not as loser would split one
     // player in two, so either both columns change or neither does.
@@ -48,12 +70,12 @@ void RenameNickInKills(const CString& newNick, const CString& oldNick)
     for (const CString& sql :
          {RenameWinnerStatement(newNick, oldNick), RenameLoserStatement(newNick, oldNick)}) {
         if (!theKillDb.Execute(sql)) {
-            AfxMessageBox("Error while renaming.");
+            AfxMessageBox(RenameFailureMessage(theKillDb.LastFailure()));
             renamed = false;
         }
     }
     if (renamed && inTransaction && !theKillDb.Commit()) {
-        AfxMessageBox("Error while renaming.");
+        AfxMessageBox(RenameFailureMessage(theKillDb.LastFailure()));
         renamed = false;
     }
     if (!renamed) {
@@ -67,4 +89,21 @@ void RenameNickInKills(const CString& newNick, const CString& oldNick)
     AfxMessageBox(FormatString("Old nickname successfully renamed in %lld %s.", kills,
                                kills == 1 ? "kill" : "kills"),
                   MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+void RenameNickInKills(const CString& newNick, const CString& oldNick)
+{
+    // An import keeps counts per nickname as it stores kills, and a rename rewrites them:
+    // the two never run at once (on a server they would wait for each other's rows and
+    // one of them be cancelled).
+    if (theKillDb.TryLockImport() == ImportLock::HeldElsewhere) {
+        AfxMessageBox(
+            "An import into this database is running, perhaps on another computer. Please "
+            "rename the nickname when it has finished.");
+        return;
+    }
+    RenameInOneTransaction(newNick, oldNick);
+    theKillDb.UnlockImport();
 }

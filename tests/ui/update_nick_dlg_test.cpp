@@ -1,6 +1,8 @@
 #include "ui/update_nick_dlg.h"
 
 #include <gtest/gtest.h>
+#include <QProcess>
+
 #include <string>
 #include <vector>
 
@@ -177,6 +179,54 @@ TEST_F(UpdateNickTest, ARenameThatFailsHalfwayRenamesNothing)
     EXPECT_EQ(
         m_database.QueryInt("SELECT COUNT(*) FROM kill WHERE winner='Major2' OR loser='Major2'"),
         3);
+}
+
+// Another process holding the database file's import lock, as an import on another
+// computer does.
+class ImportElsewhere {
+public:
+    explicit ImportElsewhere(const TestDatabase& database)
+    {
+        const QString holder = QString(
+                                   "import fcntl, os, struct, sys\n"
+                                   "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                                   "fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack('hhqqi', "
+                                   "fcntl.F_WRLCK, 0, %1, 1, 0))\n"
+                                   "print('held', flush=True)\n"
+                                   "sys.stdin.read()\n")
+                                   .arg(kImportLockByte);
+        m_holder.start("python3", {"-c", holder, QString::fromStdString(database.file())});
+        EXPECT_TRUE(m_holder.waitForReadyRead(30000));
+        EXPECT_EQ(m_holder.readAll().trimmed(), "held");
+    }
+    ~ImportElsewhere() { End(); }
+    void End()
+    {
+        m_holder.closeWriteChannel();
+        m_holder.waitForFinished();
+    }
+
+private:
+    QProcess m_holder;
+};
+
+// A rename neither waits for an import nor is cancelled by one: while an import runs
+// elsewhere it renames nothing and says why; afterwards it goes through.
+TEST_F(UpdateNickTest, ARenameWhileAnImportRunsElsewhereIsRefusedInWords)
+{
+    ImportElsewhere import(m_database);
+    const Strings before = Kills();
+    SetNextMessageBoxAnswer(IDOK);
+    RenameNickInKills("Major2", "Major");
+    EXPECT_EQ(TakeShownMessageBoxes().at(0).text,
+              "An import into this database is running, perhaps on another computer. Please "
+              "rename the nickname when it has finished.");
+    EXPECT_EQ(Kills(), before);
+
+    import.End();
+    SetNextMessageBoxAnswer(IDOK);
+    RenameNickInKills("Major2", "Major");
+    EXPECT_EQ(TakeShownMessageBoxes().at(0).text, "Old nickname successfully renamed in 3 kills.");
 }
 
 TEST_F(UpdateNickTest, EachFailedStatementIsReported)

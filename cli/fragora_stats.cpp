@@ -146,43 +146,44 @@ std::string ConnectFailure(const CKillDb& db)
     }
 }
 
-bool Connect(CKillDb& db, const CommandLine& line, const Settings& settings)
+// Connects as the command line and the settings say; why it could not, or nothing.
+std::string ConnectionFailure(CKillDb& db, const CommandLine& line, const Settings& settings)
 {
     // The file goes to the SQLite driver, which cannot take a ';' in it.
-    const auto takenByDriver = [](const CString& file) {
-        if (ConnectionTextCanTake(file)) return true;
-        Error("the database file's path '" + file.str() +
-              "' holds a semicolon (;), which the database driver cannot take");
-        return false;
+    const auto notTaken = [](const CString& file) {
+        return "the database file's path '" + file.str() +
+               "' holds a semicolon (;), which the database driver cannot take";
     };
     if (line.databaseFile) {
         const std::string& file = *line.databaseFile;
-        if (!std::filesystem::is_regular_file(file)) {
-            Error("no database file '" + file + "'");
-            return false;
-        }
-        if (!takenByDriver(file)) return false;
-        if (db.ConnectFile(file)) return true;
-        Error("cannot open the database file '" + file + "'" + ConnectFailure(db));
-        return false;
+        if (!std::filesystem::is_regular_file(file)) return "no database file '" + file + "'";
+        if (!ConnectionTextCanTake(file)) return notTaken(file);
+        if (db.ConnectFile(file)) return std::string();
+        return "cannot open the database file '" + file + "'" + ConnectFailure(db);
     }
     // Without --dsn the window's own database: its data source with its file.
     const CString dataSource = line.dataSource ? CString(*line.dataSource) : CString("Fragora");
     const CString file = line.dataSource ? CString() : ProgramFolder() + "/" + kDatabaseFileName;
-    if (!takenByDriver(file)) return false;
+    if (!ConnectionTextCanTake(file)) return notTaken(file);
     for (const auto& [value, setting] : {std::pair{&settings.strDbUser, "DB_USER"},
                                          std::pair{&settings.strDbPassword, "DB_PASSWORD"}}) {
         if (ConnectionTextCanTake(*value) || DataSourceTakesBracedValues(dataSource)) continue;
-        Error(std::string("the setting ") + setting + " in " + kSettingsFileName +
-              " holds a semicolon (;), which the driver of the ODBC data source '" +
-              dataSource.str() + "' cannot take");
-        return false;
+        return std::string("the setting ") + setting + " in " + kSettingsFileName +
+               " holds a semicolon (;), which the driver of the ODBC data source '" +
+               dataSource.str() + "' cannot take";
     }
-    if (db.Connect(dataSource, settings.strDbUser, settings.strDbPassword, file)) return true;
-    Error("cannot open the database through the ODBC data source '" + dataSource.str() + "'" +
-          (file.IsEmpty() ? std::string() : " with the file '" + file.str() + "'") +
-          ConnectFailure(db));
-    return false;
+    if (db.Connect(dataSource, settings.strDbUser, settings.strDbPassword, file))
+        return std::string();
+    return "cannot open the database through the ODBC data source '" + dataSource.str() + "'" +
+           (file.IsEmpty() ? std::string() : " with the file '" + file.str() + "'") +
+           ConnectFailure(db);
+}
+
+bool Connect(CKillDb& db, const CommandLine& line, const Settings& settings)
+{
+    const std::string failure = ConnectionFailure(db, line, settings);
+    if (!failure.empty()) Error(failure);
+    return failure.empty();
 }
 
 // Another program's database, or a file that is none, is named as such: its empty
@@ -296,6 +297,12 @@ int RunTrend(CKillDb& db, const CommandLine& line)
 // database that is away at the start is only a 503 until it comes.
 int RunServe(const CommandLine& line, const Settings& settings)
 {
+    // A database that is there but is another program's would serve empty pages: it is
+    // named at once instead. One that is away is left to the requests.
+    CKillDb first;
+    if (ConnectionFailure(first, line, settings).empty() && !HoldsKillTables(first))
+        return kExitFailure;
+    first.Close();
     ServeOptions options;
     options.host = line.listenHost;
     options.port = line.listenPort;

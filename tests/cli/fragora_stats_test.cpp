@@ -467,6 +467,9 @@ TEST(FragoraStatsOnForeignFiles, EveryCommandRefusesAFileWithoutKillTablesAndLea
         {"weapons"},
         {"nicks"},
         {"enemies", "--winner", "Major"},
+        {"players"},
+        {"trend", "--winner", "Major"},
+        {"serve", "--listen", "127.0.0.1:0"},
     };
     for (const Case& c : files) {
         const std::string bytes = TempDir::read(c.file);

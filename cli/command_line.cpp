@@ -117,6 +117,9 @@ ParsedCommandLine Failure(const std::string& error)
 std::string Apply(CommandLine& line, const std::string& name, const std::string& value)
 {
     if (name == "--dsn") line.dataSource = value;
+    // An option is never taken for a file name: "--database --help" made a database so named.
+    if (name == "--database" && value.rfind('-', 0) == 0)
+        return "option --database needs a file name, not '" + value + "'";
     if (name == "--database") line.databaseFile = value;
     if (name == "--format") {
         static const std::map<std::string, OutputFormat> formats = {{"table", OutputFormat::Table},

@@ -235,6 +235,7 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
         {{"enemies"}, 2, "enemies needs --winner", ""},
         {{"--format", "xml", "nicks"}, 2, "unknown format 'xml'", ""},
         {{"import"}, 2, "import takes one game folder", ""},
+        {{"init-db", "--database", "--help"}, 2, "--database needs a file name, not '--help'", ""},
         {{"players", "--min-kills", "-1"}, 2, "is no number of kills", ""},
         {{"players", "--sort", "name"}, 2, "unknown sort column 'name'", ""},
         {{"trend"}, 2, "trend needs --winner", ""},

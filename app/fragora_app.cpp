@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "app/font_names.h"
-#include "app/globals.h"
 #include "app/program_folder.h"
 #include "db/kill_db.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/message_box.h"
 #include "ui/fragora_dlg.h"
+#include "ui/globals.h"
 
 CFragoraApp theApp;
 
@@ -52,11 +52,11 @@ BOOL CFragoraApp::InitInstance()
     UseProgramFont(fontPath);
     {
         CFragoraDlg dialog;
-        m_pMainWnd = &dialog;
+        g_pMainWnd = &dialog;
         dialog.DoModal();
         theKillDb.Close();
         RemoveFontResource(fontPath);
-        m_pMainWnd = nullptr;
+        g_pMainWnd = nullptr;
     }
     return FALSE;
 }

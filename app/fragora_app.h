@@ -4,16 +4,11 @@
 
 #include "platform/win_types.h"
 
-class CWnd;
-
 class CFragoraApp {
 public:
     // The whole run: program directory, font, main window, then the clean-up.
     // Always FALSE: the application ends when it returns.
     BOOL InitInstance();
-
-    // The running main window, through which the worker threads reach it.
-    CWnd* m_pMainWnd = nullptr;
 };
 
 extern CFragoraApp theApp;

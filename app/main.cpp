@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         return commandLine.exitCode;
     }
     // Qt would abort without a display; say what is missing instead.
-    if (!HasDisplay()) {
+    if (!commandLine.displayNamed && !HasDisplay()) {
         std::fprintf(stderr,
                      "Fragora is a desktop program and found no display (DISPLAY and "
                      "WAYLAND_DISPLAY are not set).\nStart it with a virtual display:\n"

@@ -71,6 +71,12 @@ struct DialogResource {
     int cx, cy;  // dialog units
     std::uint32_t style;
     std::span<const ControlResource> controls;  // in tab order
+    // A dialog with a stretch band may be made taller or lower than its template:
+    // controls that reach from inside the band (from its top, in dialog units) to
+    // its bottom or beyond grow and shrink by the difference, those that begin at
+    // its bottom or below move. Without one (0, 0) the dialog keeps its size.
+    int stretchTop = 0;
+    int stretchBottom = 0;
 };
 
 // The template with this number, or nullptr when the program has none.

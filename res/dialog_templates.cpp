@@ -85,9 +85,9 @@ constexpr ControlResource kUpdateNickControls[] = {
 };
 
 constexpr std::array kDialogs = {
-    DialogResource{102, "Fragora",                        220, 351, kMinimizeBox | kShowInTaskbar, kMainControls},
+    DialogResource{102, "Fragora",                        220, 351, kMinimizeBox | kShowInTaskbar, kMainControls, 85, 280},
     DialogResource{139, "Options",                        265,  97, kDialogNone, kOptionsControls},
-    DialogResource{140, "Demo Player",                    244, 270, kDialogNone, kDemoPlayerControls},
+    DialogResource{140, "Demo Player",                    244, 270, kDialogNone, kDemoPlayerControls, 5, 245},
     DialogResource{141, "Rename",                         165,  46, kDialogNone, kRenameControls},
     DialogResource{145, "Readme",                         265, 269, kDialogNone, kReadmeControls},
     DialogResource{146, "Update old nickname to new one", 165,  59, kDialogNone, kUpdateNickControls},

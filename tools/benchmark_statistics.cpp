@@ -32,8 +32,6 @@
 #include <string>
 #include <vector>
 
-#include "app/fragora_app.h"
-#include "app/globals.h"
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
@@ -43,6 +41,7 @@
 #include "tools/game_dir_generator.h"
 #include "tools/tool_usage.h"
 #include "ui/fragora_dlg.h"
+#include "ui/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +66,7 @@ double ThreadCpuSeconds()
 
 CFragoraDlg& MainWindow()
 {
-    return *static_cast<CFragoraDlg*>(theApp.m_pMainWnd);
+    return *static_cast<CFragoraDlg*>(g_pMainWnd);
 }
 
 template <void (*Operation)(CFragoraDlg&)>
@@ -411,7 +410,7 @@ void MeasureEnemyCommand(CFragoraDlg& dlg, const char* name, UINT command,
         SetNextMenuChoice(command);
         if (command == ID_LIST_EXPORT_CSV) SetNextSaveFile(CString(exportFile.c_str()));
         const auto start = Clock::now();
-        dlg.m_listEnemies.SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(0xFFFF, 0xFFFF));
+        dlg.m_listEnemies.SendMessage(WM_CONTEXTMENU, 0, kKeyboardMenuPoint);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         slowest = std::max(slowest, seconds);
         total += seconds;
@@ -513,10 +512,10 @@ int main(int argc, char** argv)
             dlg.EndDialog(IDCANCEL);
         });
         CFragoraDlg dlg;
-        theApp.m_pMainWnd = &dlg;
+        g_pMainWnd = &dlg;
         dlg.DoModal();
         theKillDb.Close();
-        theApp.m_pMainWnd = nullptr;
+        g_pMainWnd = nullptr;
         result = 0;
     } else {
         std::fprintf(stderr, "the database could not be filled\n");

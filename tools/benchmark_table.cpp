@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "app/fragora_app.h"
-#include "app/globals.h"
 #include "db/kill_schema.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/test_seams.h"
@@ -39,6 +38,7 @@
 #include "tools/benchmark_support.h"
 #include "tools/tool_usage.h"
 #include "ui/fragora_dlg.h"
+#include "ui/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -219,14 +219,14 @@ void Opening(const fs::path& folder)
         dlg.EndDialog(IDCANCEL);
     });
     CFragoraDlg dlg;
-    theApp.m_pMainWnd = &dlg;
+    g_pMainWnd = &dlg;
     sinceStart.start();
     sinceTick.start();
     ticker.start();
     dlg.DoModal();
     theKillDb.Close();
     RemoveFontResource(font.c_str());
-    theApp.m_pMainWnd = nullptr;
+    g_pMainWnd = nullptr;
     Row("opening until idle (weapon list, nickname lists, first view)",
         Text("%.3f s", openedSeconds));
     Row("user-interface thread blocked at once (longest)", Text("%.0f ms", longestGap));

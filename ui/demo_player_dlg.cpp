@@ -7,6 +7,7 @@
 #include "platform/process_launch.h"
 #include "platform/shell_execute.h"
 #include "platform/window/list_ctrl.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/windows_path.h"
 #include "ui/rename_dlg.h"
@@ -88,6 +89,27 @@ LRESULT CDemoPlayerDlg::OnNotify(int id, int code)
     if (id == IDC_DEMOS && code == NM_DBLCLK) OnPlay();
     if (id == IDC_DEMOS && code == NM_RCLICK) OnDelete();
     return 0;
+}
+
+LRESULT CDemoPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A right click deletes, as it always has; the menu key and Shift+F10 offer
+    // the buttons' actions instead, so that nothing is deleted by a key alone.
+    if (message == WM_CONTEXTMENU && reinterpret_cast<CWnd*>(wParam) == &m_listDemos) {
+        if (lParam == kKeyboardMenuPoint) OnKeyboardMenu();
+        return TRUE;
+    }
+    return CProgramDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDemoPlayerDlg::OnKeyboardMenu()
+{
+    const UINT chosen = m_listDemos.GetSelectionMark() < 0 ? MF_GRAYED : MF_STRING;
+    CMenu menu;
+    menu.AppendMenu(chosen, IDOK, "&Play\tEnter");
+    menu.AppendMenu(chosen, IDC_RENAME, "&Rename");
+    menu.AppendMenu(chosen, IDC_DELETE, "&Delete");
+    if (const UINT command = menu.TrackPopupMenu(-1, -1, &m_listDemos)) OnCommand(command);
 }
 
 // Delete and rename name the file with the extension as the game writes it; the

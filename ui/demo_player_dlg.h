@@ -28,6 +28,7 @@ protected:
     void OnOK() override;
     BOOL OnCommand(int id) override;
     LRESULT OnNotify(int id, int code) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void InsertColumns();
@@ -35,6 +36,8 @@ private:
     void OnPlay();
     void OnDelete();
     void OnRename();
+    // The list's menu from the keyboard: the buttons' actions on the selected demos.
+    void OnKeyboardMenu();
     void RenameRow(int row);
     bool IsSelected(int row) const;
     CString DemoPath(const CString& name) const;

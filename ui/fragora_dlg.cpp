@@ -7,8 +7,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/fragora_app.h"
-#include "app/globals.h"
 #include "db/connection_text.h"
 #include "db/kill_db.h"
 #include "platform/odbc_data_source.h"
@@ -16,6 +14,7 @@
 #include "platform/window/ui_thread.h"
 #include "platform/windows_path.h"
 #include "platform/worker_thread.h"
+#include "ui/globals.h"
 #include "ui/update_nick_dlg.h"
 
 namespace {
@@ -26,6 +25,9 @@ constexpr int kProgramIcon = 128;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 constexpr time_t kInitialRangeSeconds = 2678400;  // 31 days
+
+// Posted by the worker chain's end to a window that is to close then.
+constexpr UINT WM_CLOSE_WHEN_IDLE = WM_USER + 200;
 
 struct ColumnSpec {
     const char* heading;
@@ -59,7 +61,7 @@ void InsertColumns(CListCtrl& list, std::span<const ColumnSpec> columns)
 
 CFragoraDlg& MainWindow()
 {
-    return *static_cast<CFragoraDlg*>(theApp.m_pMainWnd);
+    return *static_cast<CFragoraDlg*>(g_pMainWnd);
 }
 
 struct WorkerStart {
@@ -218,8 +220,12 @@ void CFragoraDlg::InitLists()
     }
     m_listTotal.InsertItem(0, "Total");
     InsertColumns(m_listEnemies, kEnemyColumns);
-    m_listEnemies.m_bInputEnabled = TRUE;
-    m_listEnemies.SetExtendedStyle(m_listEnemies.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    // The weapon and enemy lists take the keyboard, so that a row's copy, menu and
+    // chart can be reached without a mouse; the one-row totals list needs none.
+    for (CSortListCtrl* list : {&m_listWeapons, &m_listEnemies}) {
+        list->m_bInputEnabled = TRUE;
+        list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    }
     m_listEnemies.SetColumnWidth(static_cast<int>(std::size(kEnemyColumns)) - 1,
                                  LVSCW_AUTOSIZE_USEHEADER);
 }
@@ -325,6 +331,7 @@ void CFragoraDlg::EnableControls(BOOL enable)
             {IDC_MODE_ENEMIES, true},
         };
         for (const auto& [id, condition] : rules) GetDlgItem(id)->EnableWindow(enable && condition);
+        if (enable && m_bCloseWhenIdle) PostMessage(WM_CLOSE_WHEN_IDLE);
     });
 }
 
@@ -401,7 +408,10 @@ BOOL CFragoraDlg::OnCommand(int id)
             OnReplay();
             return TRUE;
         case ID_SKILL_CHART:
-            OnSkillChart({});
+            // F2 charts what the menu item of the same name charts for the
+            // selected row of the list shown.
+            OnSkillChart(
+                SubjectAt(WeaponStatsShown() ? m_listWeapons : m_listEnemies, kKeyboardMenuPoint));
             return TRUE;
         default:
             return CProgramDialog::OnCommand(id);
@@ -427,6 +437,10 @@ LRESULT CFragoraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CONTEXTMENU)
         return OnListContextMenu(reinterpret_cast<CWnd*>(wParam), lParam);
     if (message == WM_COPY) return OnListCopy(reinterpret_cast<CWnd*>(wParam));
+    if (message == WM_CLOSE_WHEN_IDLE) {
+        CloseWhenIdle();
+        return 0;
+    }
     return CProgramDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -482,8 +496,13 @@ void CFragoraDlg::OnWinnerSelected()
 
 void CFragoraDlg::OnOK()
 {
-    // Enter takes a typed winner; it never closes the window.
-    if (Button(IDCANCEL).IsWindowEnabled()) OnWinnerSelected();
+    // Enter on an enemy row does what a double click does; elsewhere it takes a
+    // typed winner. It never closes the window.
+    if (CWnd::GetFocus() == &m_listEnemies) {
+        OnEnemyDblClk();
+    } else if (Button(IDCANCEL).IsWindowEnabled()) {
+        OnWinnerSelected();
+    }
 }
 
 void CFragoraDlg::OnTimeCheck()
@@ -561,6 +580,32 @@ void CFragoraDlg::RenameNick()
 
 void CFragoraDlg::OnCancel()
 {
-    // The window, its controls and the database must outlive every worker.
-    if (IsIdle()) CProgramDialog::OnCancel();
+    if (IsIdle()) {
+        CProgramDialog::OnCancel();
+        return;
+    }
+    // The window, its controls and the database must outlive every worker. A
+    // statistics run ends soon by itself and the close is ignored; an import may
+    // take long, so the user may abort it and have the window close afterwards.
+    if (m_bCloseWhenIdle || GetDlgItem(IDC_IMPORT)->GetWindowText() != "&Abort") return;
+    if (!m_bAbort && AfxMessageBox("An import is running. Abort it and quit Fragora?",
+                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    m_bAbort = true;
+    GetDlgItem(IDC_IMPORT)->EnableWindow(FALSE);
+    m_bCloseWhenIdle = true;
+    // The chain may have ended while the question was open.
+    if (IsIdle()) CloseWhenIdle();
+}
+
+void CFragoraDlg::CloseWhenIdle()
+{
+    if (!m_bCloseWhenIdle) return;
+    // The worker that made the window idle posted this near its end; its last
+    // steps may still need this thread, so the check comes again after them.
+    if (m_nWorkers > 0) {
+        PostMessage(WM_CLOSE_WHEN_IDLE);
+        return;
+    }
+    CProgramDialog::OnCancel();
 }

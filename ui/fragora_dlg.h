@@ -7,7 +7,7 @@
 //                                  ComputeStatistics, ResolveNickname: the window's
 //                                  view of the statistics core in stats/
 //   ui/fragora_dlg_import.cpp      ImportKillLogs, the window over the import run
-//   app/first_start_check.cpp   RunFirstStartCheck
+//   ui/first_start_check.cpp    RunFirstStartCheck
 //   ui/side_dialogs_launch.cpp  OnOptions, OnReplay, OnHelpRequest
 //   ui/list_actions.cpp         the lists' context menus: copy, CSV export
 //   ui/skill_chart.cpp          the skill chart (F2, "Skill over time...")
@@ -15,8 +15,9 @@
 // Threads: handlers run on the user-interface thread and start at most one
 // worker chain at a time; workers reach the controls only through the controls'
 // methods, which run on the user-interface thread. While any worker thread
-// lives, closing the window is ignored, so the window, its controls and
-// theKillDb outlive every worker.
+// lives the window stays open, so the window, its controls and theKillDb
+// outlive every worker: closing it then (after agreeing to abort an import)
+// closes it once the chain has ended.
 #pragma once
 
 #include <atomic>
@@ -190,8 +191,12 @@ private:
     };
     // Starts the chart's worker when idle and a player is chosen.
     void OnSkillChart(const ChartSubject& subject);
-    // The chart's subject for the row of `list` at the menu's point.
+    // The chart's subject for the row of `list` at the menu's point; for
+    // kKeyboardMenuPoint the selected row.
     ChartSubject SubjectAt(const CSortListCtrl& list, LPARAM screenPoint) const;
+
+    // Ends the window once the chain that is ending has let go of it.
+    void CloseWhenIdle();
 
     // Statistics branches of ComputeStatistics.
     void ComputeWeaponStatistics(const StatisticsFilter& filter);
@@ -212,6 +217,12 @@ private:
     static unsigned RunWorker(void* start);
 
     std::atomic<int> m_nWorkers{0};
+    // Set when the user closed the window while busy and wants it closed once the
+    // running chain has ended.
+    std::atomic<bool> m_bCloseWhenIdle{false};
+    // What the last import did, for the caption at the end of the run it hands on
+    // to; written and read by that chain's workers one after the other.
+    CString m_strRunSummary;
     ChartSubject m_chartSubject;  // written before the chart's worker starts, read by it
     // The rename a RenameThreadProc carries out; written before it starts.
     CString m_strRenameNew;

@@ -8,19 +8,61 @@
 
 namespace {
 
+// 2362 as "2,362": counts are read at a glance.
+CString GroupedCount(long long count)
+{
+    CString digits = FormatString("%lld", count < 0 ? -count : count);
+    CString grouped;
+    for (int i = 0; i < digits.GetLength(); ++i) {
+        if (i > 0 && (digits.GetLength() - i) % 3 == 0) grouped += ',';
+        grouped += digits.GetAt(i);
+    }
+    return count < 0 ? "-" + grouped : grouped;
+}
+
 class MainWindowReporter : public ImportReporter {
 public:
     explicit MainWindowReporter(CFragoraDlg& window) : m_window(window) {}
 
-    void SetCaption(const CString& caption) override { m_window.m_progress.SetWindowText(caption); }
+    // Once the logs are counted every caption says how far the run is.
+    void SetCaption(const CString& caption) override
+    {
+        if (m_logCount <= 0) {
+            m_window.m_progress.SetWindowText(caption);
+            return;
+        }
+        const int current = std::min(m_logsDone + 1, m_logCount);
+        m_window.m_progress.SetWindowText(FormatString("%d of %d logs: ", current, m_logCount) +
+                                          caption);
+    }
     void SetPos(int position) override { m_window.m_progress.SetPos(position); }
-    void SetRange(short low, short high) override { m_window.m_progress.SetRange(low, high); }
-    void StepIt() override { m_window.m_progress.StepIt(); }
+    void SetRange(short low, short high) override
+    {
+        m_logCount = high - low;
+        m_window.m_progress.SetRange(low, high);
+    }
+    void StepIt() override
+    {
+        ++m_logsDone;
+        m_window.m_progress.StepIt();
+    }
     void ShowMessage(const CString& text) override { AfxMessageBox(text, MB_OK); }
     bool AbortRequested() override { return m_window.m_bAbort; }
+    void KillsCommitted(int kills) override { m_kills += kills; }
+
+    // What the run did, for the caption once the window is idle again.
+    CString Summary(bool aborted) const
+    {
+        const CString done = FormatString("%d log%s, ", m_logsDone, m_logsDone == 1 ? "" : "s") +
+                             GroupedCount(m_kills) + (m_kills == 1 ? " kill" : " kills");
+        return aborted ? "Import aborted after " + done : "Imported " + done;
+    }
 
 private:
     CFragoraDlg& m_window;
+    int m_logCount = 0;
+    int m_logsDone = 0;
+    long long m_kills = 0;
 };
 
 }  // namespace
@@ -39,6 +81,7 @@ void CFragoraDlg::ImportKillLogs()
         EnableControls(TRUE);
         return;
     }
+    m_strRunSummary = reporter.Summary(m_bAbort);
     FillWeaponList();
     m_bAbort = false;
     import->SetWindowText("&Import");

@@ -244,7 +244,14 @@ void CFragoraDlg::ComputeStatistics()
     }
     m_progress.SetRange(0, 1);
     m_progress.SetPos(1);
-    m_progress.SetWindowText(m_listWeapons.GetItemCount() > 0 ? kReady : kNoData);
+    if (m_listWeapons.GetItemCount() == 0) {
+        m_progress.SetWindowText(kNoData);
+    } else if (!m_strRunSummary.IsEmpty()) {
+        m_progress.SetWindowText(m_strRunSummary);
+    } else {
+        m_progress.SetWindowText(kReady);
+    }
+    m_strRunSummary.Empty();
     EnableControls(TRUE);
     GotoDlgCtrl(m_pFocusAfter);
 }

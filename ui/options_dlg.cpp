@@ -7,8 +7,8 @@
 #include "platform/user_folders.h"
 #include "platform/window/message_box.h"
 #include "platform/windows_path.h"
-#include "app/fragora_app.h"
 #include "ui/fragora_dlg.h"
+#include "ui/globals.h"
 #include "ui/update_nick_dlg.h"
 
 namespace {
@@ -102,7 +102,7 @@ void COptionsDlg::OnRenameOldNick()
     dialog.m_strOldNick = m_strDefaultNick;
     if (dialog.DoModal() != IDOK) return;
     // The main window runs it off this thread and refreshes its lists after it.
-    auto& mainWindow = *static_cast<CFragoraDlg*>(theApp.m_pMainWnd);
+    auto& mainWindow = *static_cast<CFragoraDlg*>(g_pMainWnd);
     if (!mainWindow.StartNickRename(dialog.m_strNewNick, dialog.m_strOldNick)) {
         AfxMessageBox("The previous rename is still running. Please try again when it has ended.",
                       MB_ICONINFORMATION);

@@ -1,6 +1,6 @@
 #include "ui/program_dialog.h"
 
-#include "app/globals.h"
+#include "ui/globals.h"
 
 INT_PTR CProgramDialog::DoModal()
 {

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "app/globals.h"
 #include "platform/window/controls.h"
 #include "platform/windows_path.h"
+#include "ui/globals.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The main window's doors to the side dialogs: options, demos and the readme.
-#include "app/globals.h"
 #include "platform/file_find.h"
 #include "platform/window/message_box.h"
 #include "ui/demo_player_dlg.h"
 #include "ui/fragora_dlg.h"
+#include "ui/globals.h"
 #include "ui/options_dlg.h"
 #include "ui/readme_dlg.h"
 

@@ -1,7 +1,6 @@
 // The skill chart: the chosen player's kills, deaths and skill per session or
 // day over the window's time range, computed on a worker like every other run
 // and shown in a window of its own beside the main window.
-#include "app/globals.h"
 #include "db/kill_db.h"
 #include "platform/local_time.h"
 #include "platform/window/chart_window.h"
@@ -10,6 +9,7 @@
 #include "stats/skill_trend.h"
 #include "ui/export_file.h"
 #include "ui/fragora_dlg.h"
+#include "ui/globals.h"
 
 namespace {
 
@@ -47,6 +47,7 @@ TrendChart ChartOf(const SkillTrend& trend, const SkillTrendQuery& query, const 
     chart.countAxisTitle =
         trend.grouping == TrendGrouping::Day ? "Kills per day" : "Kills per session";
     chart.lineName = "Skill";
+    chart.pointHeading = trend.grouping == TrendGrouping::Day ? "Day" : "Session";
     chart.lineColour = kSkillColour;
     TrendChart::Bars kills{"Kills", kKillsColour, {}};
     TrendChart::Bars deaths{"Deaths", kDeathsColour, {}};
@@ -77,7 +78,7 @@ CFragoraDlg::ChartSubject CFragoraDlg::SubjectAt(const CSortListCtrl& list,
 {
     ChartSubject subject;
     int row = -1;
-    if (screenPoint == MAKELPARAM(0xFFFF, 0xFFFF)) {
+    if (screenPoint == kKeyboardMenuPoint) {
         row = list.GetNextItem(-1, LVNI_SELECTED);
     } else {
         row = list.HitTestScreen(

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "app/globals.h"
 #include "platform/window/dc.h"
 #include "platform/window/ui_thread.h"
+#include "ui/globals.h"
 
 namespace {
 

@@ -10,10 +10,14 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QScreen>
 #include <QShortcut>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -43,6 +47,8 @@ protected:
 
 private:
     QChart* BuildChart();
+    QTableWidget* BuildTable();
+    void FitScreen();
     void PointHovered(bool on, int point);
     void ShowTooltip();
     QPixmap Picture() { return m_view ? m_view->grab() : grab(); }
@@ -76,18 +82,69 @@ TrendChartWindow::TrendChartWindow(QWidget* owner, const TrendChart& chart)
         empty->setAlignment(Qt::AlignCenter);
         layout->addWidget(empty);
     } else {
-        m_view = new QChartView(BuildChart(), this);
+        auto* pages = new QTabWidget(this);
+        m_view = new QChartView(BuildChart(), pages);
         m_view->setRenderHint(QPainter::Antialiasing);
         m_view->setBackgroundBrush(ToQColor(m_data.background));
+        // A picture says nothing to a screen reader: its name and where its numbers are.
+        m_view->setAccessibleName(ToQt(m_data.title));
+        m_view->setAccessibleDescription("The chart's numbers are on the page Table.");
         // When the mouse comes to rest the view asks its items for their tool tips and,
         // since Qt Charts' items have none, hides any tip shown: the point's numbers
         // would vanish a moment after they appeared.
         m_view->viewport()->installEventFilter(this);
-        layout->addWidget(m_view);
+        pages->addTab(m_view, "&Chart");
+        pages->addTab(BuildTable(), "&Table");
+        layout->addWidget(pages);
     }
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
-    resize(820, 520);
+    FitScreen();
+}
+
+QTableWidget* TrendChartWindow::BuildTable()
+{
+    QStringList headings{ToQt(m_data.pointHeading)};
+    for (const TrendChart::Bars& bars : m_data.bars) headings << ToQt(bars.name);
+    headings << ToQt(m_data.lineName) + " %";
+    const int points = static_cast<int>(m_data.labels.size());
+    auto* table = new QTableWidget(points, static_cast<int>(headings.size()), this);
+    table->setObjectName("trend_chart_table");
+    table->setAccessibleName(ToQt(m_data.title));
+    table->setHorizontalHeaderLabels(headings);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setTabKeyNavigation(false);
+    const auto cell = [&](int row, int column, const QString& text, Qt::Alignment alignment) {
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(alignment | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+    };
+    for (int point = 0; point < points; ++point) {
+        const auto at = static_cast<size_t>(point);
+        cell(point, 0, ToQt(m_data.labels[at]), Qt::AlignLeft);
+        int column = 1;
+        for (const TrendChart::Bars& bars : m_data.bars)
+            cell(point, column++, QString::number(bars.values[at]), Qt::AlignRight);
+        cell(point, column, QString::number(m_data.line[at], 'f', 1), Qt::AlignRight);
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+void TrendChartWindow::FitScreen()
+{
+    // The chart's own size, or less on a small or strongly scaled screen: the
+    // window and its caption bar stay on the screen.
+    QSize size(820, 520);
+    if (const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen()) {
+        const QRect free = shown->availableGeometry();
+        const int caption = 2 * fontMetrics().height();
+        size = size.boundedTo(QSize(free.width(), free.height() - caption));
+    }
+    resize(size);
 }
 
 QChart* TrendChartWindow::BuildChart()

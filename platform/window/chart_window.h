@@ -2,7 +2,8 @@
 // as a line on an axis of its own (0 to 100, one value marked across), over Qt
 // Charts. It is not modal: it stays open beside its owner until Escape, its close
 // box or the owner's end closes it. Its context menu copies the chart as a
-// picture or hands it over as a PNG file's bytes for saving.
+// picture or hands it over as a PNG file's bytes for saving. Beside the chart a
+// second page shows its points as a table, for keyboards and screen readers.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,7 @@ struct TrendChart {
     CString windowTitle;
     CString title;                  // above the chart
     std::vector<CString> labels;    // the x axis, one per point
+    CString pointHeading;           // what a point is, heading its column in the table
     std::vector<CString> tooltips;  // shown when the mouse rests on a point's bar or line point
     std::vector<Bars> bars;
     CString countAxisTitle;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
@@ -90,6 +91,62 @@ void DialogWindow::keyPressEvent(QKeyEvent* event)
         default:
             QWidget::keyPressEvent(event);
     }
+}
+
+void DialogWindow::SetStretchBand(std::vector<PlacedControl> controls, int designHeight, int top,
+                                  int bottom)
+{
+    m_placed = std::move(controls);
+    m_designHeight = designHeight;
+    m_bandTop = top;
+    m_bandBottom = bottom;
+    // The band keeps a few rows of a list whatever the screen.
+    const int keptRows = 4 * fontMetrics().height();
+    const int lowest = designHeight - std::max(0, bottom - top - keptRows);
+    setMinimumHeight(lowest);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void DialogWindow::LayOutStretchBand()
+{
+    if (m_placed.empty()) return;
+    const int delta = height() - m_designHeight;
+    for (const PlacedControl& placed : m_placed) {
+        QRect rect = placed.rect;
+        if (rect.top() >= m_bandBottom) {
+            rect.translate(0, delta);
+        } else if (rect.top() >= m_bandTop && rect.top() < m_bandBottom &&
+                   rect.top() + rect.height() >= m_bandBottom) {
+            rect.setHeight(rect.height() + delta);
+        }
+        placed.widget->setGeometry(rect);
+    }
+}
+
+void DialogWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    LayOutStretchBand();
+}
+
+void DialogWindow::showEvent(QShowEvent* event)
+{
+    // A dialog that may stretch opens no taller than the screen's free area,
+    // caption bar included, so that every control is on the screen.
+    if (!m_placed.empty() && !m_fittedToScreen) {
+        m_fittedToScreen = true;
+        const QScreen* screen = this->screen();
+        if (screen) {
+            const QRect free = screen->availableGeometry();
+            // Before the first show the frame is not known: allow for a caption bar.
+            const int frame =
+                std::max(frameGeometry().height() - height(), 2 * fontMetrics().height());
+            const int fitting = std::max(minimumHeight(), free.height() - frame);
+            if (height() > fitting) resize(width(), fitting);
+            if (y() + height() + frame > free.bottom()) move(x(), free.top());
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event)

@@ -4,14 +4,18 @@
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -149,6 +153,30 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+    // Alt+Down and F4 drop the calendar down, as they open any drop-down list;
+    // the toolkit would step the day instead.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+        const bool f4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier;
+        if (!(altDown || f4) || !calendarPopup()) {
+            QDateTimeEdit::keyPressEvent(event);
+            return;
+        }
+        // The calendar drops down from a press on the arrow, as the mouse gives it.
+        QStyleOptionComboBox arrow;
+        arrow.initFrom(this);
+        arrow.editable = true;
+        arrow.subControls = QStyle::SC_All;
+        const QPoint at =
+            style()
+                ->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, this)
+                .center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &press);
+    }
 
 private:
     static constexpr int kSettleMilliseconds = 400;
@@ -353,9 +381,12 @@ void SetTabStop(QWidget* widget, const ControlResource& c)
 void BuildDialogControls(DialogWindow* window, const DialogResource& resource)
 {
     InstallAccessibleControls();
+    InstallKeyboardMenuKey();
     const BaseUnits base = MeasureBaseUnits(window->font());
     window->setProperty(kBaseWidthProperty, base.width);
-    window->setFixedSize(Scale(resource.cx, base.width, 4), Scale(resource.cy, base.height, 8));
+    const int designHeight = Scale(resource.cy, base.height, 8);
+    window->setFixedSize(Scale(resource.cx, base.width, 4), designHeight);
+    std::vector<DialogWindow::PlacedControl> placed;
     int position = 0;
     for (const ControlResource& c : resource.controls) {
         const QRect rect = PixelRect(c, base);
@@ -364,6 +395,7 @@ void BuildDialogControls(DialogWindow* window, const DialogResource& resource)
         widget->setObjectName(c.id == kStaticId ? QString("static_%1").arg(position)
                                                 : QString("control_%1").arg(c.id));
         widget->setGeometry(PlacedRect(widget, c, rect));
+        placed.push_back({widget, widget->geometry()});
         SetTabStop(widget, c);
         SetAccessibleName(widget, c);
         if (c.style & kHidden) widget->hide();
@@ -371,5 +403,10 @@ void BuildDialogControls(DialogWindow* window, const DialogResource& resource)
         bridge->fallback = MakeStandIn(c.kind);
         bridge->fallback->Attach(widget);
         ++position;
+    }
+    if (resource.stretchBottom > resource.stretchTop) {
+        window->SetStretchBand(std::move(placed), designHeight,
+                               Scale(resource.stretchTop, base.height, 8),
+                               Scale(resource.stretchBottom, base.height, 8));
     }
 }

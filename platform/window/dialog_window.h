@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
 
 #include "platform/window/window_types.h"
 
@@ -23,12 +24,30 @@ public:
 public slots:
     void reject() override;
 
+public:
+    // The controls' places in pixels as the template lays them out, and the
+    // stretch band's top and bottom in pixels (equal: the dialog keeps its size).
+    struct PlacedControl {
+        QWidget* widget;
+        QRect rect;
+    };
+    void SetStretchBand(std::vector<PlacedControl> controls, int designHeight, int top, int bottom);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void LayOutStretchBand();
+
     CDialog* m_dialog;
+    std::vector<PlacedControl> m_placed;
+    int m_designHeight = 0;
+    int m_bandTop = 0;
+    int m_bandBottom = 0;
+    bool m_fittedToScreen = false;
 };
 
 // Creates the template's controls in `window`, whose font must already be set,

@@ -1,6 +1,7 @@
 // The bridge between a widget and the object bound to it, and the control ids
 // kept on widgets.
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -58,7 +59,40 @@ bool IsDialogKey(int qtKey)
     }
 }
 
+// Shift+F10 asks for the context menu as the menu key does; the toolkit knows
+// only the menu key.
+class KeyboardMenuKey : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return false;
+        // Where the menu key puts it: at the text cursor of a field, else the
+        // middle of the widget.
+        QRect cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (!cursor.isValid()) cursor = focus->rect();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, cursor.center(),
+                               focus->mapToGlobal(cursor.center()));
+        QCoreApplication::sendEvent(focus, &menu);
+        return true;
+    }
+};
+
 }  // namespace
+
+void InstallKeyboardMenuKey()
+{
+    static const bool installed = [] {
+        auto* keys = new KeyboardMenuKey;
+        keys->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(keys);
+        return true;
+    }();
+    (void)installed;
+}
 
 // ---- the bridge between a widget and its bound object ----
 
@@ -121,7 +155,7 @@ bool WindowEventBridge::eventFilter(QObject* watched, QEvent* event)
             // From the mouse it arrives in the item area, from the keyboard at the widget.
             auto* menu = static_cast<QContextMenuEvent*>(event);
             if (menu->reason() == QContextMenuEvent::Keyboard)
-                return Deliver(WM_CONTEXTMENU, 0, MAKELPARAM(0xFFFF, 0xFFFF));
+                return Deliver(WM_CONTEXTMENU, 0, kKeyboardMenuPoint);
             const QPoint at = menu->globalPos();
             return Deliver(WM_CONTEXTMENU, 0, MAKELPARAM(at.x(), at.y()));
         }

@@ -83,6 +83,9 @@ LRESULT ProgressBarDefaultProc(QProgressBar* bar, UINT message, WPARAM wParam, L
 
 // Lets screen readers act on the controls as the mouse does; once per process.
 void InstallAccessibleControls();
+// Makes Shift+F10 open the context menu of the widget with the keyboard focus,
+// as the menu key does; once per process.
+void InstallKeyboardMenuKey();
 
 // Hands a command or notification from a control to its dialog.
 void SendCommandToDialog(QWidget* control);

@@ -166,6 +166,11 @@ CWnd* CWnd::SetFocus()
     });
 }
 
+CWnd* CWnd::GetFocus()
+{
+    return RunOnUiThread([] { return FromWidget(QApplication::focusWidget()); });
+}
+
 void CWnd::Invalidate(BOOL)
 {
     RunOnUiThread([&] {

@@ -17,8 +17,7 @@
 //                   a second WM_LBUTTONDOWN;
 //   WM_CONTEXTMENU  the context menu asked for, by a right click in the item area
 //                   (lParam: MAKELPARAM of the screen point) or by the keyboard's
-//                   menu key (lParam: MAKELPARAM(0xFFFF, 0xFFFF), x and y -1 as
-//                   16-bit numbers);
+//                   menu key or Shift+F10 (lParam: kKeyboardMenuPoint);
 //   WM_COPY         the copy key (Ctrl+C) pressed in the widget.
 // DefWindowProc hands WM_CONTEXTMENU and WM_COPY to the parent window with
 // wParam the CWnd* they arrived at; when the parent returns 0 the widget gets
@@ -36,6 +35,10 @@
 class QWidget;
 class CDialog;
 class WindowEventBridge;
+
+// The point of a context menu asked for by the keyboard: x and y -1 as 16-bit
+// numbers. Such a menu is for the selected rows, not for the row under the mouse.
+constexpr LPARAM kKeyboardMenuPoint = MAKELPARAM(0xFFFF, 0xFFFF);
 
 // A posted message as the pre-translation step sees it.
 struct MSG {
@@ -83,6 +86,8 @@ public:
     int GetWindowTextLength() const;
 
     CWnd* SetFocus();
+    // The window with the keyboard focus, or nullptr.
+    static CWnd* GetFocus();
 
     void Invalidate(BOOL erase = TRUE);
     // Paints now when part of the window is invalid.

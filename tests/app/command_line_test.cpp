@@ -35,16 +35,23 @@ ProgramRun StartProgram(const std::string& environment, const std::string& argum
 
 TEST(CommandLine, OptionsPrintAndEndWithoutAWindow)
 {
-    const ProgramRun help = StartProgram("", "--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("Usage: "), std::string::npos) << help.output;
-    EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
-    EXPECT_EQ(help.error, "");
-
-    const ProgramRun version = StartProgram("", "--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, "Fragora " FRAGORA_VERSION "\n");
-    EXPECT_EQ(version.error, "");
+    // Qt's own options around the program's are passed over, values and all.
+    for (const char* arguments : {"--help", "-h", "-style Fusion -h", "-reverse --help"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun help = StartProgram("", arguments);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.output.find("Usage: "), std::string::npos) << help.output;
+        EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
+        EXPECT_NE(help.output.find("-style"), std::string::npos) << help.output;
+        EXPECT_EQ(help.error, "");
+    }
+    for (const char* arguments : {"--version", "--style=Fusion --version"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun version = StartProgram("", arguments);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.output, "Fragora " FRAGORA_VERSION "\n");
+        EXPECT_EQ(version.error, "");
+    }
 }
 
 TEST(CommandLine, AnythingElseIsAUsageErrorWithStatusTwo)
@@ -54,9 +61,12 @@ TEST(CommandLine, AnythingElseIsAUsageErrorWithStatusTwo)
         const char* complaint;
     } cases[] = {
         {"--bogus", "unknown option '--bogus'"},
-        {"-h", "unknown option '-h'"},
+        {"-help", "unknown option '-help'"},
         {"somefile", "unexpected argument 'somefile'"},
-        {"--help --version", "one option at most"},
+        {"-style Fusion somefile", "unexpected argument 'somefile'"},
+        {"-reverse=yes", "unknown option '-reverse=yes'"},
+        {"-style", "option '-style' needs a value"},
+        {"--help --version", "one of -h, --help and --version at most"},
         {"--version --bogus", "unknown option '--bogus'"},
     };
     for (const auto& c : cases) {
@@ -71,7 +81,7 @@ TEST(CommandLine, AnythingElseIsAUsageErrorWithStatusTwo)
 
 TEST(CommandLine, WithoutADisplayTheProgramSaysSoAndFails)
 {
-    const ProgramRun run = StartProgram("", "");
+    const ProgramRun run = StartProgram("", "-style Fusion");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.error.find("found no display"), std::string::npos) << run.error;
     EXPECT_NE(run.error.find("xvfb-run"), std::string::npos) << run.error;

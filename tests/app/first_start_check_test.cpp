@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/first_start_messages.h"
-#include "app/globals.h"
 #include "platform/fake_wine_prefix.h"
 #include "platform/profile_file.h"
 #include "platform/window/test_seams.h"
@@ -18,6 +17,7 @@
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "ui/fragora_dlg.h"
+#include "ui/globals.h"
 
 namespace fs = std::filesystem;
 

@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "tools/game_dir_generator.h"
+#include "ui/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +100,7 @@ TEST(FirstStartEndToEnd, FindsTheGameSwitchesItsLoggingOnRegistersTheDataSourceA
     EXPECT_EQ(theApp.InitInstance(), FALSE);
 
     EXPECT_TRUE(quit) << "Quit did not end the main window";
-    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(g_pMainWnd, nullptr);
     EXPECT_FALSE(theKillDb.Execute("SELECT 1")) << "the database is still open";
 }
 

@@ -6,7 +6,6 @@
 
 #include "app/first_start_messages.h"
 #include "app/fragora_app.h"
-#include "app/globals.h"
 #include "db/kill_db.h"
 #include "platform/fake_wine_prefix.h"
 #include "platform/profile_file.h"
@@ -18,6 +17,7 @@
 #include "support/recording_program.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
+#include "ui/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,7 @@ TEST(FragoraApp, RunsTheMainWindowInItsFolderWithOrWithoutItsFont)
 
         EXPECT_EQ(g_strProgramDir, CString(program.programDir().c_str()) + "/");
         EXPECT_TRUE(TakeShownMessageBoxes().empty());
-        EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+        EXPECT_EQ(g_pMainWnd, nullptr);
         EXPECT_FALSE(theKillDb.Execute("SELECT 1")) << "the database is still open";
         EXPECT_EQ(shownFont.pointSize(), 10);
         if (fontPresent) {

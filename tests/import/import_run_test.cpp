@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/window/test_seams.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -50,7 +51,34 @@ TEST(ImportRun, ImportedKillsReachTheListsAndTheWindowIsIdleAfterwards)
         EXPECT_EQ(weapons, (std::set<std::string>{"Bow", "LAW"}));
         EXPECT_NE(dlg.m_cbWinner.FindStringExact(-1, "Viper"), CB_ERR);
         EXPECT_NE(dlg.m_cbWinner.FindStringExact(-1, "Major"), CB_ERR);
+        EXPECT_EQ(dlg.m_progress.GetWindowText(), "Imported 1 log, 2 kills");
     });
+}
+
+TEST(ImportRun, ClosingDuringAnImportAsksThenAbortsAndClosesOnceTheRunHasEnded)
+{
+    MainWindowFixture window("BACKUP_LOG_FILES=0\r\n");
+    for (const char* name : {"KillLog-1.txt", "KillLog-2.txt"})
+        window.database().folder().write(std::string("Soldat/Logs/Kills/") + name, kLog);
+    window.Run([&](CFragoraDlg& dlg) {
+        // The import cannot get past its first call on this thread until events run
+        // again, so the question comes while it runs.
+        TakeShownMessageBoxes();
+        SetNextMessageBoxAnswer(IDNO);
+        Click(dlg, IDC_IMPORT);
+        PressKey(dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.m_bAbort);
+        SetNextMessageBoxAnswer(IDYES);
+        dlg.GetWidget()->close();
+        EXPECT_TRUE(dlg.m_bAbort);
+        const auto asked = TakeShownMessageBoxes();
+        ASSERT_EQ(asked.size(), 2U);
+        EXPECT_EQ(asked[1].text, "An import is running. Abort it and quit Fragora?");
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !dlg.IsWindowVisible(); }));
+        EXPECT_EQ(dlg.RunningWorkers(), 0);
+    });
+    // The abort came before the first log.
+    EXPECT_EQ(window.database().QueryInt("SELECT COUNT(*) FROM kill"), 0);
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "app/fragora_app.h"
-#include "app/globals.h"
 #include "db/kill_db.h"
 #include "platform/window/test_seams.h"
+#include "ui/globals.h"
 
 MainWindowFixture::MainWindowFixture(const std::string& settingsLines)
 {
@@ -22,10 +21,10 @@ INT_PTR MainWindowFixture::Run(const std::function<void(CFragoraDlg&)>& body)
     g_strProgramDir = CString(programDir()) + "\\";
     if (body) DriveNextMainWindow(body);
     CFragoraDlg dlg;
-    theApp.m_pMainWnd = &dlg;
+    g_pMainWnd = &dlg;
     const INT_PTR result = dlg.DoModal();
     theKillDb.Close();
-    theApp.m_pMainWnd = nullptr;
+    g_pMainWnd = nullptr;
     return result;
 }
 

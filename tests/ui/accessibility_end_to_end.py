@@ -336,7 +336,8 @@ class EndToEnd(unittest.TestCase):
         self.control("Time", "check box").queryComponent().grabFocus()
         wait_for(lambda: self.focused() == "Time", "the focus on Time")
 
-        forward = ["Time from", "Time to", "Import", "Replay", "Options", "Quit"]
+        forward = ["Time from", "Time to", "Weapon statistics", "Import", "Replay", "Options",
+                   "Quit"]
         self.assertEqual(self.walk("Tab", len(forward)), forward)
         backward = list(reversed(forward[:-1])) + ["Time"]
         self.assertEqual(self.walk("shift+Tab", len(backward)), backward)

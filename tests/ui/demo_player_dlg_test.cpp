@@ -1,10 +1,12 @@
 #include "ui/demo_player_dlg.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstdlib>
@@ -252,6 +254,37 @@ TEST_F(DemoPlayerTest, KeysInAJustOpenedPlayerChooseNoDemo)
         EXPECT_TRUE(dialog.IsWindowVisible());
     });
     EXPECT_TRUE(TakeShownMessageBoxes().empty());
+}
+
+TEST_F(DemoPlayerTest, TabReachesEveryControlAndTheMenuKeysOfferTheButtonsActions)
+{
+    AddSampleDemos();
+    RunPlayer([&](CDemoPlayerDlg& dialog) {
+        QWidget* top = dialog.GetWidget();
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+        ControlWidget(dialog, IDC_DEMOS)->setFocus(Qt::TabFocusReason);
+        std::vector<int> reached;
+        for (int step = 0; step < 5; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.push_back(CWnd::GetFocus()->GetDlgCtrlID());
+        }
+        EXPECT_EQ(reached, (std::vector<int>{IDOK, IDC_RENAME, IDC_DELETE, IDCANCEL, IDC_DEMOS}));
+
+        // The menu key and Shift+F10 offer play, rename and delete; deleting
+        // still asks first.
+        QWidget* list = ControlWidget(dialog, IDC_DEMOS);
+        QTest::keyClick(list, Qt::Key_Down);
+        TakeShownMenus();
+        SetNextMenuChoice(IDC_DELETE);
+        SetNextMessageBoxAnswer(IDNO);
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        const auto menus = TakeShownMenus();
+        ASSERT_EQ(menus.size(), 1U);
+        EXPECT_EQ(menus[0], (std::vector<CString>{"&Play\tEnter", "&Rename", "&Delete"}));
+        ASSERT_EQ(TakeShownMessageBoxes().size(), 1U);
+        EXPECT_EQ(dialog.m_listDemos.GetItemCount(), 3);
+    });
 }
 
 TEST_F(DemoPlayerTest, PlayWithoutWineSaysSo)

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -264,15 +265,15 @@ TEST(FragoraDlgHandlers, TabAndShiftTabReachEveryEnabledControlInTemplateOrder)
         top->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(top));
 
-        // The modes are reached by their mnemonics; the weapon and total lists
-        // take no input and no focus; the enemy list does.
+        // The modes are reached by their mnemonics; the one-row total list takes
+        // no focus, the weapon and enemy lists do.
         const struct {
             int mode;
             std::vector<int> order;
         } cases[] = {
             {IDC_MODE_WEAPONS,
-             {IDC_TIME_FROM, IDC_TIME_TO, IDC_IMPORT, IDC_REPLAY, IDC_OPTIONS, IDCANCEL,
-              IDC_FILTER_WINNER, IDC_WINNER, IDC_FILTER_LOSER, IDC_FILTER_TIME}},
+             {IDC_TIME_FROM, IDC_TIME_TO, IDC_WEAPONS, IDC_IMPORT, IDC_REPLAY, IDC_OPTIONS,
+              IDCANCEL, IDC_FILTER_WINNER, IDC_WINNER, IDC_FILTER_LOSER, IDC_FILTER_TIME}},
             {IDC_MODE_ENEMIES,
              {IDC_TIME_FROM, IDC_TIME_TO, IDC_ENEMIES, IDC_IMPORT, IDC_REPLAY, IDC_OPTIONS,
               IDCANCEL, IDC_FILTER_WINNER, IDC_WINNER, IDC_FILTER_TIME}},
@@ -288,6 +289,59 @@ TEST(FragoraDlgHandlers, TabAndShiftTabReachEveryEnabledControlInTemplateOrder)
             back.push_back(IDC_FILTER_TIME);
             EXPECT_EQ(TabWalk(Qt::Key_Backtab, back.size()), back);
         }
+    });
+}
+
+TEST(FragoraDlgHandlers, KeysDoWhatTheMouseDoes)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        QWidget* top = dlg.GetWidget();
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+
+        // Shift+F10 opens a list's menu as the menu key does, for the row chosen by
+        // the keys (the focus comes to the first row, Space selects it).
+        for (int list : {IDC_WEAPONS, IDC_ENEMIES}) {
+            SCOPED_TRACE(list);
+            Click(dlg, list == IDC_WEAPONS ? IDC_MODE_WEAPONS : IDC_MODE_ENEMIES);
+            ASSERT_TRUE(WaitUntilIdle(dlg));
+            QWidget* view = ControlWidget(dlg, list);
+            view->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(view, Qt::Key_Space);
+            EXPECT_EQ(static_cast<CListCtrl*>(dlg.GetDlgItem(list))->GetSelectionMark(), 0);
+            TakeShownMenus();
+            SetNextMenuChoice(0);
+            QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+            EXPECT_EQ(TakeShownMenus().size(), 1U);
+        }
+
+        // Enter on an enemy row does what a double click does.
+        QTest::keyClick(ControlWidget(dlg, IDC_ENEMIES), Qt::Key_Return);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_TRUE(dlg.m_listWeapons.IsWindowVisible());
+        EXPECT_EQ(Check(dlg, IDC_FILTER_LOSER), BST_CHECKED);
+        EXPECT_EQ(dlg.m_cbLoser.GetWindowText(), "Bob");
+
+        // Alt+Down and F4 drop a picker's calendar down; Escape closes it and
+        // leaves the window open.
+        Click(dlg, IDC_FILTER_TIME);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        auto* picker = Control<QDateTimeEdit>(dlg, IDC_TIME_FROM);
+        const QDateTime before = picker->dateTime();
+        for (const auto& [key, modifier] :
+             {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+            SCOPED_TRACE(key);
+            picker->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(picker, key, modifier);
+            QWidget* calendar = picker->calendarWidget();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return calendar->isVisible(); }));
+            QTest::keyClick(calendar, Qt::Key_Escape);
+            ASSERT_TRUE(ProcessEventsUntil([&] { return !calendar->isVisible(); }));
+            EXPECT_EQ(picker->dateTime(), before);
+        }
+        EXPECT_TRUE(dlg.IsWindowVisible());
     });
 }
 
@@ -339,14 +393,22 @@ TEST(FragoraDlgHandlers, ScreenReadersNameEveryControlAndTheirActionsClick)
     InsertDuel(window.database());
     window.Run([](CFragoraDlg& dlg) {
         const std::pair<int, const char*> names[] = {
-            {IDC_FILTER_WINNER, "Winner"},  {IDC_WINNER, "Winner"},
-            {IDC_FILTER_LOSER, "Loser"},    {IDC_LOSER, "Loser"},
-            {IDC_FILTER_TIME, "Time"},      {IDC_TIME_FROM, "Time from"},
-            {IDC_TIME_TO, "Time to"},       {IDC_MODE_WEAPONS, "Weapon stats"},
-            {IDC_MODE_ENEMIES, "Top enemies"}, {IDC_WEAPONS, "Weapon statistics"},
-            {IDC_ENEMIES, "Top enemies"},   {IDC_TOTAL, "Total"},
-            {IDC_IMPORT, "Import"},         {IDC_REPLAY, "Replay"},
-            {IDC_OPTIONS, "Options"},       {IDCANCEL, "Quit"},
+            {IDC_FILTER_WINNER, "Winner"},
+            {IDC_WINNER, "Winner"},
+            {IDC_FILTER_LOSER, "Loser"},
+            {IDC_LOSER, "Loser"},
+            {IDC_FILTER_TIME, "Time"},
+            {IDC_TIME_FROM, "Time from"},
+            {IDC_TIME_TO, "Time to"},
+            {IDC_MODE_WEAPONS, "Weapon stats"},
+            {IDC_MODE_ENEMIES, "Top enemies"},
+            {IDC_WEAPONS, "Weapon statistics"},
+            {IDC_ENEMIES, "Top enemies"},
+            {IDC_TOTAL, "Total"},
+            {IDC_IMPORT, "Import"},
+            {IDC_REPLAY, "Replay"},
+            {IDC_OPTIONS, "Options"},
+            {IDCANCEL, "Quit"},
         };
         for (const auto& [id, name] : names) {
             EXPECT_EQ(Accessible(dlg, id)->text(QAccessible::Name), name) << id;

@@ -125,9 +125,10 @@ TEST(FragoraDlgOpening, OpensWithItsLayoutAndIsIdleAfterTheFirstRun)
                                           {"Kills", LVCFMT_RIGHT, 75},
                                           {"Deaths", LVCFMT_RIGHT, 75},
                                           {"Skill", LVCFMT_RIGHT, 104, true}});
-        EXPECT_TRUE(dlg.m_listEnemies.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
-        EXPECT_TRUE(dlg.m_listEnemies.m_bInputEnabled);
-        EXPECT_FALSE(dlg.m_listWeapons.m_bInputEnabled);
+        for (CSortListCtrl* list : {&dlg.m_listWeapons, &dlg.m_listEnemies}) {
+            EXPECT_TRUE(list->GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+            EXPECT_TRUE(list->m_bInputEnabled);
+        }
         EXPECT_FALSE(dlg.m_listTotal.m_bInputEnabled);
         for (CSortListCtrl* list : {&dlg.m_listWeapons, &dlg.m_listTotal, &dlg.m_listEnemies}) {
             EXPECT_EQ(list->GetBkColor(), RGB(49, 61, 79));

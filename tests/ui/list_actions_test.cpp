@@ -66,7 +66,7 @@ TEST(ListActions, CtrlCCopiesTheWeaponViewAsShownFromEitherList)
             QTest::keyClick(ControlWidget(dlg, list), Qt::Key_C, Qt::ControlModifier);
             EXPECT_EQ(ClipboardBytes(), kWeaponView) << "list " << list;
         }
-        // The rows of these lists still take no other key.
+        // Copying chooses no row.
         EXPECT_EQ(dlg.m_listWeapons.GetSelectionMark(), -1);
     });
 }

@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
 #include "platform/window/test_seams.h"
 #include "support/main_window_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/demo_player_dlg.h"
+#include "ui/globals.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ void ExpectCalendarUnclipped(CDialog& dialog, int id)
     auto* picker = Control<QDateTimeEdit>(dialog, id);
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(picker->isEnabled());
-    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2));
+    QTest::mouseClick(picker, Qt::LeftButton, {},
+                      QPoint(picker->width() - 4, picker->height() / 2));
     QWidget* popup = picker->calendarWidget()->window();
     ASSERT_TRUE(ProcessEventsUntil([&] { return popup->isVisible(); }));
     auto* days = picker->calendarWidget()->findChild<QTableView*>("qt_calendar_calendarview");
@@ -80,8 +81,8 @@ TEST_P(ListColumnsFit, InTheMainWindowAndTheDemoPlayer)
     // Enough weapons for a vertical scroll bar in the weapon list.
     std::vector<TestKill> kills;
     for (int weapon = 0; weapon < 40; ++weapon) {
-        kills.push_back({20240301, 100000 + weapon, "Major", "Bob",
-                         FormatString("Weapon number %d", weapon)});
+        kills.push_back(
+            {20240301, 100000 + weapon, "Major", "Bob", FormatString("Weapon number %d", weapon)});
         kills.push_back({20240301, 110000 + weapon, "Bob", "Major", "Desert Eagles"});
     }
     MainWindowFixture window;
@@ -122,8 +123,7 @@ TEST_P(ListColumnsFit, InTheMainWindowAndTheDemoPlayer)
     player.DoModal();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, ListColumnsFit,
-                         testing::Values("DejaVu Sans", "DejaVu Serif"),
+INSTANTIATE_TEST_SUITE_P(Fonts, ListColumnsFit, testing::Values("DejaVu Sans", "DejaVu Serif"),
                          [](const auto& info) {
                              return std::string(info.param).substr(7);  // Sans, Serif
                          });

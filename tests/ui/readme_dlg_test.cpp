@@ -5,10 +5,10 @@
 #include <QScrollBar>
 #include <string>
 
-#include "app/globals.h"
 #include "platform/window/test_seams.h"
 #include "support/main_window_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/globals.h"
 
 namespace {
 

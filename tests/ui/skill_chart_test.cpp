@@ -177,6 +177,17 @@ TEST(SkillChart, RowMenusShowOneWeaponOrThePlayerAgainstOneEnemy)
         EXPECT_EQ(shown.title, "Major against Bob, all time, per session");
         EXPECT_EQ(shown.kills, std::vector<int>({2, 1}));
         EXPECT_EQ(shown.deaths, std::vector<int>({1, 1}));
+        delete pairChart;
+
+        // F2 charts what the menu item beside it charts for the selected row.
+        Click(dlg, IDC_MODE_WEAPONS);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        dlg.m_listWeapons.SetItemState(RowOf(dlg.m_listWeapons, "Ak-74"), LVIS_SELECTED,
+                                       LVIS_SELECTED);
+        PressF2(dlg);
+        QWidget* keyChart = OpenedChart(dlg);
+        ASSERT_NE(keyChart, nullptr);
+        EXPECT_EQ(ReadChart(keyChart).title, "Major with Ak-74, all time, per session");
     });
 }
 

@@ -1,5 +1,6 @@
-#include "app/globals.h"
+#include "ui/globals.h"
 
 CString g_strProgramDir;
 CFont g_fontCaption;
 CString g_strDialogFace;
+CWnd* g_pMainWnd = nullptr;

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/globals.h"
 #include "platform/profile_file.h"
 #include "platform/window/message_box.h"
 #include "platform/windows_path.h"
 #include "platform/wine_registry.h"
 #include "ui/fragora_dlg.h"
+#include "ui/globals.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "platform/text_string.h"
 #include "platform/window/dc.h"
 
+class CWnd;
+
 // The program's folder (see program_folder.h) followed by one separator: the
 // settings, the database, the font and the readme are looked up there.
 extern CString g_strProgramDir;
@@ -13,3 +15,6 @@ extern CString g_strProgramDir;
 extern CFont g_fontCaption;
 // Face name of the program's font; empty when it could not be installed or read.
 extern CString g_strDialogFace;
+// The running main window, through which the worker threads reach it; set by
+// whoever opens it (the application object, tests, tools) for as long as it runs.
+extern CWnd* g_pMainWnd;

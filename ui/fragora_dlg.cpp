@@ -7,9 +7,11 @@
 #include <system_error>
 #include <utility>
 
+#include "app/last_view.h"
 #include "db/connection_text.h"
 #include "db/kill_db.h"
 #include "platform/odbc_data_source.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/ui_thread.h"
 #include "platform/windows_path.h"
@@ -177,10 +179,78 @@ BOOL CFragoraDlg::OnInitDialog()
     if (m_settings.bFirstStart) {
         AfxMessageBox("Welcome to Fragora\n\nPress F1 if you need help.", MB_ICONINFORMATION);
     }
+    RestoreLastView();
     UpdateData(FALSE);
     EnableControls(FALSE);
     // Everything that reads the database runs on a worker, so the window paints at once.
     StartWorker(OpeningThreadProc);
+    return TRUE;
+}
+
+void CFragoraDlg::RestoreLastView()
+{
+    const LastView view = ReadLastView(g_strProgramDir + "Fragora.INI", m_timeFrom, m_timeTo);
+    m_bFilterLoser = view.byLoser;
+    m_strRestoreLoser = view.loser;
+    m_bFilterTime = view.byTime;
+    if (view.byTime) {
+        m_timeFrom = view.from;
+        m_timeTo = view.to;
+    }
+    if (view.topEnemies) {
+        Button(IDC_MODE_WEAPONS).SetCheck(BST_UNCHECKED);
+        Button(IDC_MODE_ENEMIES).SetCheck(BST_CHECKED);
+        m_listWeapons.ShowWindow(SW_HIDE);
+        m_listTotal.ShowWindow(SW_HIDE);
+        m_listEnemies.ShowWindow(SW_SHOW);
+    }
+    m_bViewRestored = true;
+}
+
+void CFragoraDlg::KeepLastView()
+{
+    if (!m_bViewRestored) return;
+    UpdateData(TRUE);
+    LastView view;
+    view.byLoser = m_bFilterLoser;
+    view.loser = m_cbLoser.GetWindowText();
+    view.byTime = m_bFilterTime;
+    view.from = m_timeFrom;
+    view.to = m_timeTo;
+    view.topEnemies = !WeaponStatsShown();
+    // A view that cannot be kept costs only the next start's view.
+    WriteLastView(view, g_strProgramDir + "Fragora.INI");
+}
+
+void CFragoraDlg::CloseKeepingTheView()
+{
+    KeepLastView();
+    CProgramDialog::OnCancel();
+}
+
+BOOL CFragoraDlg::OnTimeContextMenu(CWnd* source)
+{
+    const bool timeControl = source == GetDlgItem(IDC_TIME_FROM) ||
+                             source == GetDlgItem(IDC_TIME_TO) ||
+                             source == GetDlgItem(IDC_FILTER_TIME);
+    if (!timeControl) return FALSE;
+    enum : UINT { kToday = 1, kLastWeek = 2 };
+    const UINT idle = IsIdle() ? MF_STRING : MF_GRAYED;
+    CMenu menu;
+    menu.AppendMenu(idle, kToday, "&Today");
+    menu.AppendMenu(idle, kLastWeek, "Last &7 days");
+    const UINT chosen = menu.TrackPopupMenu(-1, -1, source);
+    if (chosen == 0 || !IsIdle()) return TRUE;
+    const CTime now = CTime::GetCurrentTime();
+    UpdateData(TRUE);
+    m_timeTo = CTime(now.GetYear(), now.GetMonth(), now.GetDay(), 23, 59, 59);
+    // Counted from noon, so that a change of daylight saving time cannot move the day.
+    const CTime noon(now.GetYear(), now.GetMonth(), now.GetDay(), 12, 0, 0);
+    const CTime first = chosen == kToday ? noon : noon - 6 * 86400;
+    m_timeFrom = CTime(first.GetYear(), first.GetMonth(), first.GetDay(), 0, 0, 0);
+    m_bFilterTime = TRUE;
+    UpdateData(FALSE);
+    StartRun(GetDlgItem(IDC_TIME_FROM), NickListsThreadProc);
     return TRUE;
 }
 
@@ -434,8 +504,10 @@ LRESULT CFragoraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnHelpRequest();
         return TRUE;
     }
-    if (message == WM_CONTEXTMENU)
-        return OnListContextMenu(reinterpret_cast<CWnd*>(wParam), lParam);
+    if (message == WM_CONTEXTMENU) {
+        auto* source = reinterpret_cast<CWnd*>(wParam);
+        return OnTimeContextMenu(source) || OnListContextMenu(source, lParam);
+    }
     if (message == WM_COPY) return OnListCopy(reinterpret_cast<CWnd*>(wParam));
     if (message == WM_CLOSE_WHEN_IDLE) {
         CloseWhenIdle();
@@ -581,7 +653,7 @@ void CFragoraDlg::RenameNick()
 void CFragoraDlg::OnCancel()
 {
     if (IsIdle()) {
-        CProgramDialog::OnCancel();
+        CloseKeepingTheView();
         return;
     }
     // The window, its controls and the database must outlive every worker. A
@@ -607,5 +679,5 @@ void CFragoraDlg::CloseWhenIdle()
         PostMessage(WM_CLOSE_WHEN_IDLE);
         return;
     }
-    CProgramDialog::OnCancel();
+    CloseKeepingTheView();
 }

@@ -197,6 +197,13 @@ private:
 
     // Ends the window once the chain that is ending has let go of it.
     void CloseWhenIdle();
+    // Ends the window, keeping what it shows for the next start.
+    void CloseKeepingTheView();
+    // The view kept at the last close, shown again; and kept anew at the close.
+    void RestoreLastView();
+    void KeepLastView();
+    // The time filter's quick ranges, offered by the pickers' and the "Time" box's menu.
+    BOOL OnTimeContextMenu(CWnd* source);
 
     // Statistics branches of ComputeStatistics.
     void ComputeWeaponStatistics(const StatisticsFilter& filter);
@@ -223,7 +230,10 @@ private:
     // What the last import did, for the caption at the end of the run it hands on
     // to; written and read by that chain's workers one after the other.
     CString m_strRunSummary;
-    ChartSubject m_chartSubject;  // written before the chart's worker starts, read by it
+    // The loser of the last view, chosen again by the opening's nickname lists.
+    CString m_strRestoreLoser;
+    bool m_bViewRestored = false;  // the view came back and is kept at the close
+    ChartSubject m_chartSubject;   // written before the chart's worker starts, read by it
     // The rename a RenameThreadProc carries out; written before it starts.
     CString m_strRenameNew;
     CString m_strRenameOld;

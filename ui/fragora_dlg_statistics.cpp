@@ -178,6 +178,11 @@ void CFragoraDlg::FillNickLists(BOOL refreshWinners)
     request.refreshWinners = refreshWinners;
     request.previousWinner = SelectedNick(m_cbWinner);
     request.previousLoser = SelectedNick(m_cbLoser);
+    // The opening chooses the loser of the last view again.
+    if (!m_strRestoreLoser.IsEmpty()) {
+        if (!request.previousLoser) request.previousLoser = m_strRestoreLoser;
+        m_strRestoreLoser.Empty();
+    }
     request.defaultNick = m_settings.strDefaultNick;
 
     ClearWeaponStats();

@@ -17,6 +17,7 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kStateRole = Qt::UserRole + 2;  // state bits the view does not keep itself
 constexpr int kFormatRole = Qt::UserRole + 3;
+constexpr int kKeyTextRole = Qt::UserRole + 16;  // + the list column: a key column's text
 constexpr UINT kViewStates = LVIS_SELECTED | LVIS_FOCUSED;
 
 class RowColourDelegate : public QStyledItemDelegate {
@@ -84,9 +85,22 @@ ReportView::ReportView(QWidget* parent, bool singleSelection, bool ascending)
     header()->setSectionsClickable(true);
     headerItem()->setText(0, QString());
     setItemDelegate(new RowColourDelegate(this));
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (CListCtrl* list = List()) list->OnColumnClick(column);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int treeColumn) {
+        if (CListCtrl* list = List()) list->OnColumnClick(ListColumn(treeColumn));
     });
+}
+
+int ReportView::TreeColumn(int column) const
+{
+    return column >= 0 && column < columns ? treeColumns[static_cast<size_t>(column)] : -1;
+}
+
+int ReportView::ListColumn(int treeColumn) const
+{
+    for (int column = 0; column < columns; ++column) {
+        if (treeColumns[static_cast<size_t>(column)] == treeColumn) return column;
+    }
+    return -1;
 }
 
 CListCtrl* ReportView::List() const
@@ -110,10 +124,10 @@ void ReportView::MarkIfSelected(const QModelIndex& index)
 
 void ReportView::FillRest()
 {
-    if (fillColumn < 0 || fillColumn >= columns) return;
+    if (fillColumn < 0 || fillColumn >= shownColumns) return;
     QHeaderView* bar = header();
     int rest = viewport()->width();
-    for (int other = 0; other < columns; ++other) {
+    for (int other = 0; other < shownColumns; ++other) {
         if (other != fillColumn) rest -= bar->sectionSize(other);
     }
     const int width = std::max(bar->sectionSizeHint(fillColumn), rest);
@@ -174,7 +188,25 @@ QTreeWidgetItem* Row(const ReportView* view, int row)
 
 int ColumnFormat(const ReportView* view, int column)
 {
-    return view->headerItem()->data(column, kFormatRole).toInt();
+    const int shown = view->TreeColumn(column);
+    return shown < 0 ? view->keyFormats[static_cast<size_t>(column)]
+                     : view->headerItem()->data(shown, kFormatRole).toInt();
+}
+
+QString CellText(const ReportView* view, const QTreeWidgetItem* item, int column)
+{
+    const int shown = view->TreeColumn(column);
+    return shown < 0 ? item->data(0, kKeyTextRole + column).toString() : item->text(shown);
+}
+
+void SetCellText(const ReportView* view, QTreeWidgetItem* item, int column, const QString& text)
+{
+    const int shown = view->TreeColumn(column);
+    if (shown < 0) {
+        item->setData(0, kKeyTextRole + column, text);
+    } else {
+        item->setText(shown, text);
+    }
 }
 
 int InsertPosition(const ReportView* view, int row, const QString& text)
@@ -221,12 +253,20 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
         if (!view || column < 0) return -1;
         // Columns are added at the end; the program never inserts one in between.
         const int index = view->columns++;
-        view->setColumnCount(std::max(1, view->columns));
+        view->keyFormats.push_back(format);
+        view->keyHeadings.push_back(ToQt(heading));
+        if (width == 0) {
+            view->treeColumns.push_back(-1);
+            return index;
+        }
+        const int shown = view->shownColumns++;
+        view->treeColumns.push_back(shown);
+        view->setColumnCount(std::max(1, view->shownColumns));
         QTreeWidgetItem* header = view->headerItem();
-        header->setText(index, ToQt(heading));
-        header->setTextAlignment(index, ColumnAlignment(format));
-        header->setData(index, kFormatRole, format);
-        if (width >= 0) view->header()->resizeSection(index, ScaledWidth(view, width));
+        header->setText(shown, ToQt(heading));
+        header->setTextAlignment(shown, ColumnAlignment(format));
+        header->setData(shown, kFormatRole, format);
+        if (width > 0) view->header()->resizeSection(shown, ScaledWidth(view, width));
         return index;
     });
 }
@@ -236,10 +276,14 @@ BOOL CListCtrl::GetColumn(int column, LVCOLUMN* info) const
     return RunOnUiThread([&]() -> BOOL {
         auto* view = WidgetAs<ReportView>(this);
         if (!view || column < 0 || column >= view->columns) return FALSE;
+        const int shown = view->TreeColumn(column);
         if (info->mask & LVCF_FMT) info->fmt = ColumnFormat(view, column);
-        if (info->mask & LVCF_WIDTH) info->cx = view->header()->sectionSize(column);
-        if (info->mask & LVCF_TEXT)
-            CopyText(view->headerItem()->text(column), info->pszText, info->cchTextMax);
+        if (info->mask & LVCF_WIDTH) info->cx = shown < 0 ? 0 : view->header()->sectionSize(shown);
+        if (info->mask & LVCF_TEXT) {
+            const QString heading = shown < 0 ? view->keyHeadings[static_cast<size_t>(column)]
+                                              : view->headerItem()->text(shown);
+            CopyText(heading, info->pszText, info->cchTextMax);
+        }
         return TRUE;
     });
 }
@@ -249,19 +293,22 @@ BOOL CListCtrl::SetColumnWidth(int column, int width)
     return RunOnUiThread([&]() -> BOOL {
         auto* view = WidgetAs<ReportView>(this);
         if (!view || column < 0 || column >= view->columns) return FALSE;
+        // A key column stays hidden.
+        const int shown = view->TreeColumn(column);
+        if (shown < 0) return TRUE;
         QHeaderView* header = view->header();
         if (width != LVSCW_AUTOSIZE_USEHEADER) {
-            header->resizeSection(column, ScaledWidth(view, width));
+            header->resizeSection(shown, ScaledWidth(view, width));
             return TRUE;
         }
         bool lastShown = true;
-        for (int after = column + 1; after < view->columns; ++after)
+        for (int after = shown + 1; after < view->shownColumns; ++after)
             lastShown = lastShown && header->sectionSize(after) == 0;
         if (lastShown) {
-            view->fillColumn = column;
+            view->fillColumn = shown;
             view->FillRest();
         } else {
-            header->resizeSection(column, header->sectionSizeHint(column));
+            header->resizeSection(shown, header->sectionSizeHint(shown));
         }
         return TRUE;
     });
@@ -271,7 +318,8 @@ int CListCtrl::GetColumnWidth(int column) const
 {
     return RunOnUiThread([&] {
         auto* view = WidgetAs<ReportView>(this);
-        return view && column < view->columns ? view->header()->sectionSize(column) : 0;
+        const int shown = view ? view->TreeColumn(column) : -1;
+        return shown < 0 ? 0 : view->header()->sectionSize(shown);
     });
 }
 
@@ -284,8 +332,10 @@ int CListCtrl::InsertItem(int row, const char* text)
         const int position = InsertPosition(view, row, name);
         auto* item = new QTreeWidgetItem;
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        for (int column = 0; column < view->columnCount(); ++column) {
-            item->setTextAlignment(column, ColumnAlignment(ColumnFormat(view, column)));
+        for (int column = 0; column < view->columns; ++column) {
+            const int shown = view->TreeColumn(column);
+            if (shown >= 0)
+                item->setTextAlignment(shown, ColumnAlignment(ColumnFormat(view, column)));
         }
         item->setText(0, name);
         view->insertTopLevelItem(position, item);
@@ -324,9 +374,10 @@ int CListCtrl::GetItemCount() const
 BOOL CListCtrl::SetItemText(int row, int column, const char* text)
 {
     return RunOnUiThread([&]() -> BOOL {
-        QTreeWidgetItem* item = Row(WidgetAs<ReportView>(this), row);
-        if (!item || column < 0 || column >= item->treeWidget()->columnCount()) return FALSE;
-        item->setText(column, ToQt(text));
+        auto* view = WidgetAs<ReportView>(this);
+        QTreeWidgetItem* item = Row(view, row);
+        if (!item || column < 0 || column >= view->columns) return FALSE;
+        SetCellText(view, item, column, ToQt(text));
         return TRUE;
     });
 }
@@ -334,8 +385,9 @@ BOOL CListCtrl::SetItemText(int row, int column, const char* text)
 CString CListCtrl::GetItemText(int row, int column) const
 {
     return RunOnUiThread([&] {
-        QTreeWidgetItem* item = Row(WidgetAs<ReportView>(this), row);
-        return item ? FromQt(item->text(column)) : CString();
+        auto* view = WidgetAs<ReportView>(this);
+        QTreeWidgetItem* item = Row(view, row);
+        return item ? FromQt(CellText(view, item, column)) : CString();
     });
 }
 
@@ -363,7 +415,7 @@ BOOL CListCtrl::GetItem(LVITEM* info) const
         QTreeWidgetItem* item = Row(view, info->iItem);
         if (!item) return FALSE;
         if (info->mask & LVIF_TEXT)
-            CopyText(item->text(info->iSubItem), info->pszText, info->cchTextMax);
+            CopyText(CellText(view, item, info->iSubItem), info->pszText, info->cchTextMax);
         if (info->mask & LVIF_IMAGE) info->iImage = item->data(0, kImageRole).toInt();
         if (info->mask & LVIF_PARAM) info->lParam = item->data(0, kDataRole).value<qlonglong>();
         if (info->mask & LVIF_STATE) info->state = RowState(view, item, info->stateMask);
@@ -378,7 +430,7 @@ BOOL CListCtrl::SetItem(const LVITEM* info)
         QTreeWidgetItem* item = Row(view, info->iItem);
         if (!item) return FALSE;
         if (info->mask & LVIF_TEXT)
-            item->setText(info->iSubItem, ToQt(info->pszText ? info->pszText : ""));
+            SetCellText(view, item, info->iSubItem, ToQt(info->pszText ? info->pszText : ""));
         if (info->mask & LVIF_IMAGE) item->setData(0, kImageRole, info->iImage);
         if (info->mask & LVIF_PARAM) {
             item->setData(0, kDataRole, static_cast<qlonglong>(info->lParam));
@@ -423,8 +475,8 @@ int CListCtrl::GetSelectionMark() const
     return RunOnUiThread([&] {
         auto* view = WidgetAs<ReportView>(this);
         // With nothing selected there is no row the user chose.
-        const bool marked = view && view->selectionMark.isValid() &&
-                            view->selectionModel()->hasSelection();
+        const bool marked =
+            view && view->selectionMark.isValid() && view->selectionModel()->hasSelection();
         return marked ? view->selectionMark.row() : -1;
     });
 }

@@ -67,6 +67,9 @@ struct LVITEM {
 
 class CListCtrl : public CWnd {
 public:
+    // A column inserted with width 0 is a key column: it holds texts the list is
+    // sorted by and shows them nowhere, to the eye or to a screen reader; its
+    // width stays 0.
     int InsertColumn(int column, const char* heading, int format = LVCFMT_LEFT, int width = -1);
     // FALSE when the column does not exist; fills what `column->mask` asks for.
     BOOL GetColumn(int column, LVCOLUMN* info) const;

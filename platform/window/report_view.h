@@ -5,6 +5,7 @@
 
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
+#include <vector>
 
 #include "platform/window/window_types.h"
 
@@ -21,12 +22,23 @@ public:
     // Widens the filling column to the rest of the list's width.
     void FillRest();
 
+    // The tree column that shows a list column, or -1 for a key column: one made
+    // with width 0, which holds data the list sorts by and shows nowhere, so a
+    // screen reader does not read it either.
+    int TreeColumn(int column) const;
+    // The list column shown in a tree column.
+    int ListColumn(int treeColumn) const;
+
     QPersistentModelIndex selectionMark;
     bool sortAscending;
-    int columns = 0;  // the list's own count; the tree always has at least one
+    int columns = 0;                   // the list's own count, key columns included
+    int shownColumns = 0;              // the tree's columns (the tree always has at least one)
+    std::vector<int> treeColumns;      // per list column: TreeColumn's answer
+    std::vector<int> keyFormats;       // per list column: the format of a key column
+    std::vector<QString> keyHeadings;  // per list column: the heading of a key column
     DWORD extendedStyle = 0;
     COLORREF background = CLR_DEFAULT;
-    int fillColumn = -1;  // the column that fills the rest of the width, or -1
+    int fillColumn = -1;  // the tree column that fills the rest of the width, or -1
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -90,7 +90,9 @@ TEST(FirstStartEndToEnd, FindsTheGameSwitchesItsLoggingOnRegistersTheDataSourceA
         EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM kill"), summary.expectedKills);
         EXPECT_EQ(dlg.m_listWeapons.GetItemCount(), static_cast<int>(weapons.size()));
         EXPECT_EQ(dlg.m_cbWinner.GetWindowText(), "Major");
-        EXPECT_EQ(dlg.m_progress.GetWindowText(), "Ready");
+        EXPECT_EQ(
+            dlg.m_progress.GetWindowText(),
+            FormatString("Imported %d logs, %lld kills", summary.logFiles, summary.expectedKills));
         EXPECT_TRUE(TakeShownMessageBoxes().empty());
 
         Click(dlg, IDCANCEL);

@@ -1,6 +1,7 @@
 #include "ui/demo_player_dlg.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -109,6 +110,15 @@ TEST_F(DemoPlayerTest, ListsDemoFilesNewestFirst)
         };
         EXPECT_EQ(ListRows(dialog.m_listDemos), expected);
         EXPECT_EQ(dialog.m_listDemos.GetColumnWidth(1), 0);
+        // A screen reader reads a row as the eye sees it, without the date key.
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(ControlWidget(dialog, IDC_DEMOS))
+                ->tableInterface();
+        ASSERT_NE(table, nullptr);
+        QStringList newest;
+        for (int column = 0; column < table->columnCount(); ++column)
+            newest << table->cellAt(0, column)->text(QAccessible::Name);
+        EXPECT_EQ(newest, QStringList({"newest", "05.01.24 09:07", "1.205"}));
     });
 }
 

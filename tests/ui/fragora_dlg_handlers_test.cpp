@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -345,6 +346,46 @@ TEST(FragoraDlgHandlers, KeysDoWhatTheMouseDoes)
     });
 }
 
+TEST(FragoraDlgHandlers, TheNextStartShowsTheLastViewAndTheTimeMenuOffersQuickRanges)
+{
+    MainWindowFixture window;
+    // Kills of today, inside every quick range.
+    const int today = std::stoi(CTime::GetCurrentTime().Format("%Y%m%d").str());
+    window.database().InsertKills(
+        {{today, 100, "Major", "Bob", "Ak-74"}, {today, 200, "Major", "Cid", "Ak-74"}});
+    CTime from, to;
+    window.Run([&](CFragoraDlg& dlg) {
+        Click(dlg, IDC_FILTER_LOSER);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        auto* loser = Control<QComboBox>(dlg, IDC_LOSER);
+        loser->setCurrentIndex(loser->findText("Bob"));
+        // Last 7 days from the "Time" box's menu, opened by the keyboard.
+        ControlWidget(dlg, IDC_FILTER_TIME)->setFocus();
+        SetNextMenuChoice(2);
+        QTest::keyClick(ControlWidget(dlg, IDC_FILTER_TIME), Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_TRUE(dlg.m_bFilterTime);
+        const CTime now = CTime::GetCurrentTime();
+        EXPECT_EQ(dlg.m_timeTo.Format("%Y%m%d %H%M%S"), now.Format("%Y%m%d 235959"));
+        EXPECT_EQ(dlg.m_timeFrom.Format("%H%M%S"), "000000");
+        EXPECT_EQ((dlg.m_timeTo.GetTime() - dlg.m_timeFrom.GetTime() + 3600) / 86400, 7);
+        from = dlg.m_timeFrom;
+        to = dlg.m_timeTo;
+        Click(dlg, IDC_MODE_ENEMIES);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+    });
+    window.Run([&](CFragoraDlg& dlg) {
+        EXPECT_TRUE(dlg.m_bFilterLoser);
+        EXPECT_EQ(dlg.m_cbLoser.GetWindowText(), "Bob");
+        EXPECT_TRUE(dlg.m_bFilterTime);
+        EXPECT_EQ(dlg.m_timeFrom.GetTime(), from.GetTime());
+        EXPECT_EQ(dlg.m_timeTo.GetTime(), to.GetTime());
+        EXPECT_EQ(Check(dlg, IDC_MODE_ENEMIES), BST_CHECKED);
+        EXPECT_TRUE(dlg.m_listEnemies.IsWindowVisible());
+        EXPECT_FALSE(dlg.m_listWeapons.IsWindowVisible());
+    });
+}
+
 TEST(FragoraDlgHandlers, ATypedNicknameIsReadInsteadOfTheEntryChosenBefore)
 {
     MainWindowFixture window;
@@ -386,6 +427,30 @@ QAccessibleInterface* Accessible(CDialog& dlg, int id)
 }
 
 }  // namespace
+
+TEST(FragoraDlgHandlers, ScreenReadersHearTheListsColumnsAsTheEyeSeesThem)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        // The weapon list's sort keys are no columns of its table.
+        QAccessibleTableInterface* weapons = Accessible(dlg, IDC_WEAPONS)->tableInterface();
+        ASSERT_NE(weapons, nullptr);
+        ASSERT_EQ(weapons->columnCount(), 5);
+        QStringList headings;
+        for (int column = 0; column < weapons->columnCount(); ++column)
+            headings << weapons->columnDescription(column);
+        EXPECT_EQ(headings, QStringList({"Weapon", "Winner", "Loser", "Suicides", "Skill"}));
+        QStringList best;
+        for (int column = 0; column < weapons->columnCount(); ++column)
+            best << weapons->cellAt(0, column)->text(QAccessible::Name);
+        EXPECT_EQ(best, QStringList({"Barrett", "1", "0", "0", "100.0"}));
+        // ...while the list still sorts by them: a click on Skill orders by skill.
+        auto* view = Control<QTreeWidget>(dlg, IDC_WEAPONS);
+        emit view->header()->sectionClicked(4);
+        EXPECT_EQ(dlg.m_listWeapons.GetItemText(0, 0), "Ak-74");
+    });
+}
 
 TEST(FragoraDlgHandlers, ScreenReadersNameEveryControlAndTheirActionsClick)
 {

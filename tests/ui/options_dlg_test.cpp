@@ -186,7 +186,9 @@ TEST(OptionsDlg, TheMainWindowKeepsSavedOptionsOnly)
         EXPECT_EQ(dlg.m_settings.bBackupLogFiles, 0);
         EXPECT_EQ(dlg.m_settings.bJoinMultiple, 1);
     });
-    EXPECT_EQ(TempDir::read(ini),
+    // The window's own section (its last view) follows the settings.
+    const std::string written = TempDir::read(ini);
+    EXPECT_EQ(written.substr(0, written.find("[VIEW]")),
               "[FRAGORA]\r\nFIRST_START=0\r\nSOLDAT_DIR=D:\\Games\\Soldat\\\r\n"
               "DEFAULT_NICK=Anna\r\nBACKUP_LOG_FILES=0\r\nJOIN_MULTIPLE=1\r\n");
 }

@@ -1,6 +1,7 @@
 // The skill chart window: opened with F2 and from the lists' menus, its series,
 // its empty state, its own menu and Escape.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
 
@@ -128,6 +130,26 @@ TEST(SkillChart, F2ShowsThePlayersSessionsAndEscapeClosesIt)
         EXPECT_EQ(shown.deaths, std::vector<int>({1, 1, 1}));
         EXPECT_EQ(shown.skill, std::vector<double>({75, 50, 0}));
         EXPECT_EQ(dlg.m_progress.GetWindowText(), "Ready");
+
+        // A screen reader hears the chart's name and finds its numbers as a table.
+        auto* picture = chart->findChild<QChartView*>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(picture)->text(QAccessible::Name),
+                  "Major, all time, per session");
+        auto* table = chart->findChild<QTableWidget*>("trend_chart_table");
+        ASSERT_NE(table, nullptr);
+        QAccessibleTableInterface* cells =
+            QAccessible::queryAccessibleInterface(table)->tableInterface();
+        ASSERT_NE(cells, nullptr);
+        ASSERT_EQ(cells->rowCount(), 3);
+        ASSERT_EQ(cells->columnCount(), 4);
+        QStringList headings, first;
+        for (int column = 0; column < 4; ++column) {
+            headings << cells->columnDescription(column);
+            first << cells->cellAt(0, column)->text(QAccessible::Name);
+        }
+        EXPECT_EQ(headings, QStringList({"Session", "Kills", "Deaths", "Skill %"}));
+        EXPECT_EQ(first, QStringList({"01.03.2024 20:00", "3", "1", "75.0"}));
 
         // Resting the mouse on the first session's kills bar shows its numbers.
         auto* view = chart->findChild<QChartView*>();

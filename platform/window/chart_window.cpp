@@ -83,6 +83,9 @@ TrendChartWindow::TrendChartWindow(QWidget* owner, const TrendChart& chart)
         layout->addWidget(empty);
     } else {
         auto* pages = new QTabWidget(this);
+        // The tabs and the table in the desktop's colours: the window's own
+        // light-on-dark text would vanish on the tabs.
+        pages->setPalette(QGuiApplication::palette());
         m_view = new QChartView(BuildChart(), pages);
         m_view->setRenderHint(QPainter::Antialiasing);
         m_view->setBackgroundBrush(ToQColor(m_data.background));

@@ -48,20 +48,26 @@ public:
     }
     void ShowMessage(const CString& text) override { AfxMessageBox(text, MB_OK); }
     bool AbortRequested() override { return m_window.m_bAbort; }
-    void KillsCommitted(int kills) override { m_kills += kills; }
+    void KillsCommitted(int logs, int kills) override
+    {
+        m_logsStored += logs;
+        m_kills += kills;
+    }
 
     // What the run did, for the caption once the window is idle again.
     CString Summary(bool aborted) const
     {
-        const CString done = FormatString("%d log%s, ", m_logsDone, m_logsDone == 1 ? "" : "s") +
-                             GroupedCount(m_kills) + (m_kills == 1 ? " kill" : " kills");
+        const CString done =
+            FormatString("%d log%s, ", m_logsStored, m_logsStored == 1 ? "" : "s") +
+            GroupedCount(m_kills) + (m_kills == 1 ? " kill" : " kills");
         return aborted ? "Import aborted after " + done : "Imported " + done;
     }
 
 private:
     CFragoraDlg& m_window;
     int m_logCount = 0;
-    int m_logsDone = 0;
+    int m_logsDone = 0;  // worked through, stored or not
+    int m_logsStored = 0;
     long long m_kills = 0;
 };
 

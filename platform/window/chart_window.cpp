@@ -85,7 +85,15 @@ TrendChartWindow::TrendChartWindow(QWidget* owner, const TrendChart& chart)
         auto* pages = new QTabWidget(this);
         // The tabs and the table in the desktop's colours: the window's own
         // light-on-dark text would vanish on the tabs.
-        pages->setPalette(QGuiApplication::palette());
+        // Each role is set, or the tabs would inherit the window's.
+        QPalette desktop = QGuiApplication::palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+              QPalette::Button, QPalette::ButtonText, QPalette::Highlight,
+              QPalette::HighlightedText}) {
+            desktop.setColor(role, desktop.color(role));
+        }
+        pages->setPalette(desktop);
         m_view = new QChartView(BuildChart(), pages);
         m_view->setRenderHint(QPainter::Antialiasing);
         m_view->setBackgroundBrush(ToQColor(m_data.background));

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds kImportLockRetry{250};
-const char* const kKillLogPattern = "Logs\\Kills\\KillLog*.txt";
+const char* const kKillLogPattern = "KillLog*.txt";
 const char* const kDeleteDisposal = "delete";
 const char* const kCancelledTail =
     "'')\n\nThe import is cancled and the file will be renamed to extension ''.txt_y*''.";
@@ -139,7 +139,7 @@ private:
 
 ImportOutcome ImportRun::Run()
 {
-    const CString pattern = m_settings.strSoldatDir + kKillLogPattern;
+    const CString pattern = KillLogFolder(m_settings.strSoldatDir) + "\\" + kKillLogPattern;
     CFileFind find;
     if (!find.FindFile(pattern)) {
         m_reporter.SetCaption("No KillLog-files found");
@@ -472,6 +472,11 @@ void ImportRun::Dispose(const CString& path, const CString& disposal)
 }
 
 }  // namespace
+
+CString KillLogFolder(const CString& soldatDir)
+{
+    return soldatDir + "Logs\\Kills";
+}
 
 ImportOutcome ImportKillLogFiles(CKillDb& db, const Settings& settings, ImportReporter& reporter,
                                  ImportBatching batching)

@@ -73,5 +73,9 @@ struct ImportBatching {
 // running says so in its caption and waits for it (or for an abort) before it reads a log.
 // The settings are read as the run needs them: the game directory (ending with its
 // separator), the nickname options for the parser and whether logs are kept as backups.
+// The folder the game writes its kill logs to, below the game directory (which ends with
+// its separator), written as the settings write paths.
+CString KillLogFolder(const CString& soldatDir);
+
 ImportOutcome ImportKillLogFiles(CKillDb& db, const Settings& settings, ImportReporter& reporter,
                                  ImportBatching batching = {});

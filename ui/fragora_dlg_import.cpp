@@ -4,6 +4,7 @@
 #include "db/kill_db.h"
 #include "import/kill_log_import.h"
 #include "platform/window/message_box.h"
+#include "platform/windows_path.h"
 #include "ui/fragora_dlg.h"
 
 namespace {
@@ -83,6 +84,10 @@ void CFragoraDlg::ImportKillLogs()
         // The button is reset before the controls come back, so that a click on the
         // enabled button cannot start an import whose caption this run then overwrites.
         m_bAbort = false;
+        // Which folder was looked in, as the file system has it.
+        m_progress.SetWindowText(("No KillLog-files found in ''" +
+                                  ResolvePath(KillLogFolder(m_settings.strSoldatDir)) + "''")
+                                     .c_str());
         import->SetWindowText("&Import");
         EnableControls(TRUE);
         return;

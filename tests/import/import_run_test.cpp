@@ -16,13 +16,14 @@ const char* const kLog =
     "--- 08-01-01 10:00:05\r\nMajor\r\nViper\r\nBow\r\n"
     "--- 08-01-01 10:00:09\r\nViper\r\nMajor(2)\r\nLAW\r\n";
 
-TEST(ImportRun, WithoutKillLogsTheWindowIsIdleAgainAtOnce)
+TEST(ImportRun, WithoutKillLogsTheWindowIsIdleAgainAtOnceAndNamesTheFolder)
 {
     MainWindowFixture window;
     window.Run([&](CFragoraDlg& dlg) {
         Click(dlg, IDC_IMPORT);
         ASSERT_TRUE(WaitUntilIdle(dlg));
-        EXPECT_EQ(dlg.m_progress.GetWindowText(), "No KillLog-files found");
+        EXPECT_EQ(dlg.m_progress.GetWindowText(),
+                  "No KillLog-files found in ''" + window.programDir() + "/Soldat/Logs/Kills''");
         EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Import");
         for (int id : {int{IDC_IMPORT}, int{IDC_OPTIONS}, int{IDCANCEL}, int{IDC_FILTER_TIME}})
             EXPECT_TRUE(dlg.GetDlgItem(id)->IsWindowEnabled()) << id;

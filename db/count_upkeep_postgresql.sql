@@ -52,6 +52,18 @@ BEGIN
         DELETE FROM weapon_day_count AS c USING old_kills AS o
             WHERE c.kdate = o.kdate AND c.weapon = o.weapon
               AND c.kills = 0 AND c.suicides = 0;
+        UPDATE victim_day_count AS c SET kills = c.kills - o.kills
+            FROM (SELECT winner, kdate, loser, COUNT(*) AS kills FROM old_kills
+                  WHERE kdate IS NOT NULL GROUP BY winner, kdate, loser) AS o
+            WHERE c.winner = o.winner AND c.kdate = o.kdate AND c.loser = o.loser;
+        DELETE FROM victim_day_count AS c USING old_kills AS o
+            WHERE c.winner = o.winner AND c.kdate = o.kdate AND c.loser = o.loser AND c.kills = 0;
+        UPDATE killer_day_count AS c SET kills = c.kills - o.kills
+            FROM (SELECT loser, kdate, winner, COUNT(*) AS kills FROM old_kills
+                  WHERE kdate IS NOT NULL GROUP BY loser, kdate, winner) AS o
+            WHERE c.loser = o.loser AND c.kdate = o.kdate AND c.winner = o.winner;
+        DELETE FROM killer_day_count AS c USING old_kills AS o
+            WHERE c.loser = o.loser AND c.kdate = o.kdate AND c.winner = o.winner AND c.kills = 0;
     END IF;
     INSERT INTO kill_count AS c (winner, loser, weapon, kills)
         SELECT winner, loser, weapon, COUNT(*) FROM new_kills
@@ -84,6 +96,18 @@ BEGIN
         FROM new_kills WHERE kdate IS NOT NULL GROUP BY kdate, weapon
         ON CONFLICT (kdate, weapon) DO UPDATE SET kills = c.kills + excluded.kills,
             suicides = c.suicides + excluded.suicides;
+    INSERT INTO victim_day_count AS c (winner, kdate, loser, kills)
+        SELECT winner, kdate, loser, COUNT(*) FROM new_kills WHERE kdate IS NOT NULL
+        GROUP BY winner, kdate, loser
+        ON CONFLICT (winner, kdate, loser) DO UPDATE SET kills = c.kills + excluded.kills,
+            winner = CASE WHEN TG_OP = 'UPDATE' THEN excluded.winner ELSE c.winner END,
+            loser = CASE WHEN TG_OP = 'UPDATE' THEN excluded.loser ELSE c.loser END;
+    INSERT INTO killer_day_count AS c (loser, kdate, winner, kills)
+        SELECT loser, kdate, winner, COUNT(*) FROM new_kills WHERE kdate IS NOT NULL
+        GROUP BY loser, kdate, winner
+        ON CONFLICT (loser, kdate, winner) DO UPDATE SET kills = c.kills + excluded.kills,
+            loser = CASE WHEN TG_OP = 'UPDATE' THEN excluded.loser ELSE c.loser END,
+            winner = CASE WHEN TG_OP = 'UPDATE' THEN excluded.winner ELSE c.winner END;
     RETURN NULL;
 END
 $$;

@@ -40,6 +40,12 @@ CREATE TRIGGER kill_counted AFTER INSERT ON kill
         WHERE NEW.kdate IS NOT NULL
         ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
+    INSERT INTO victim_day_count (winner, kdate, loser, kills)
+        SELECT NEW.winner, NEW.kdate, NEW.loser, 1 WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (winner, kdate, loser) DO UPDATE SET kills = kills + 1;
+    INSERT INTO killer_day_count (loser, kdate, winner, kills)
+        SELECT NEW.loser, NEW.kdate, NEW.winner, 1 WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (loser, kdate, winner) DO UPDATE SET kills = kills + 1;
 END;
 
 DROP TRIGGER IF EXISTS import_batch_counted;
@@ -68,6 +74,14 @@ CREATE TRIGGER import_batch_counted AFTER DELETE ON import_batch BEGIN
         WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY kdate, weapon
         ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
+    INSERT INTO victim_day_count (winner, kdate, loser, kills)
+        SELECT winner, kdate, loser, COUNT(*) FROM kill
+        WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY winner, kdate, loser
+        ON CONFLICT (winner, kdate, loser) DO UPDATE SET kills = kills + excluded.kills;
+    INSERT INTO killer_day_count (loser, kdate, winner, kills)
+        SELECT loser, kdate, winner, COUNT(*) FROM kill
+        WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY loser, kdate, winner
+        ON CONFLICT (loser, kdate, winner) DO UPDATE SET kills = kills + excluded.kills;
 END;
 
 -- A renamed nickname moves its kills to other counts, and can turn a kill
@@ -102,6 +116,14 @@ CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon, kdate ON ki
     DELETE FROM weapon_day_count
         WHERE kdate = OLD.kdate AND weapon = OLD.weapon
         AND kills = 0 AND suicides = 0;
+    UPDATE victim_day_count SET kills = kills - 1
+        WHERE winner = OLD.winner AND kdate = OLD.kdate AND loser = OLD.loser;
+    DELETE FROM victim_day_count
+        WHERE winner = OLD.winner AND kdate = OLD.kdate AND loser = OLD.loser AND kills = 0;
+    UPDATE killer_day_count SET kills = kills - 1
+        WHERE loser = OLD.loser AND kdate = OLD.kdate AND winner = OLD.winner;
+    DELETE FROM killer_day_count
+        WHERE loser = OLD.loser AND kdate = OLD.kdate AND winner = OLD.winner AND kills = 0;
     INSERT INTO kill_count (winner, loser, weapon, kills)
         VALUES (NEW.winner, NEW.loser, NEW.weapon, 1)
         ON CONFLICT (winner, loser, weapon) DO UPDATE SET winner = excluded.winner,
@@ -125,4 +147,12 @@ CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon, kdate ON ki
         WHERE NEW.kdate IS NOT NULL
         ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
+    INSERT INTO victim_day_count (winner, kdate, loser, kills)
+        SELECT NEW.winner, NEW.kdate, NEW.loser, 1 WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (winner, kdate, loser) DO UPDATE SET winner = excluded.winner,
+            loser = excluded.loser, kills = kills + 1;
+    INSERT INTO killer_day_count (loser, kdate, winner, kills)
+        SELECT NEW.loser, NEW.kdate, NEW.winner, 1 WHERE NEW.kdate IS NOT NULL
+        ON CONFLICT (loser, kdate, winner) DO UPDATE SET loser = excluded.loser,
+            winner = excluded.winner, kills = kills + 1;
 END;

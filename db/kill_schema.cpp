@@ -149,17 +149,18 @@ DatabaseCreation CreateKillTables(CKillDb& db)
 
 bool KillTablesNeedUpgrade(CKillDb& db)
 {
-    // The counts per day are the newest part of the schema: a database that has
-    // them has everything else.
-    return !HasTable(db, "weapon_day_count") && HasTable(db, "kill");
+    // The counts per day between two players are the newest part of the schema: a
+    // database that has them has everything else.
+    return !HasTable(db, "killer_day_count") && HasTable(db, "kill");
 }
 
 SchemaUpgrade UpgradeKillTables(CKillDb& db)
 {
     if (!KillTablesNeedUpgrade(db)) return SchemaUpgrade::Current;
     std::vector<CString> present;
-    for (const char* table :
-         {"session", "kill", "imported_log", "kill_count", "weapon_count", "import_batch"}) {
+    for (const char* table : {"session", "kill", "imported_log", "kill_count", "weapon_count",
+                              "import_batch", "winner_day_count", "loser_day_count",
+                              "weapon_day_count", "victim_day_count", "killer_day_count"}) {
         if (HasTable(db, table)) present.emplace_back(table);
     }
     const auto has = [&](const char* table) {
@@ -184,8 +185,18 @@ SchemaUpgrade UpgradeKillTables(CKillDb& db)
         {"loser_day_count", "loser, kdate, weapon"},
         {"weapon_day_count", "kdate, weapon"},
     };
-    for (const auto& [table, key] : dayCounts)
-        after.push_back(KillsAndSuicidesFill(table, key, "kdate IS NOT NULL"));
+    for (const auto& [table, key] : dayCounts) {
+        if (!has(table)) after.push_back(KillsAndSuicidesFill(table, key, "kdate IS NOT NULL"));
+    }
+    const std::pair<const char*, const char*> pairCounts[] = {
+        {"victim_day_count", "winner, kdate, loser"},
+        {"killer_day_count", "loser, kdate, winner"},
+    };
+    for (const auto& [table, key] : pairCounts) {
+        if (has(table)) continue;
+        after.push_back(CString("INSERT INTO ") + table + " (" + key + ", kills) SELECT " + key +
+                        ", COUNT(*) FROM kill WHERE kdate IS NOT NULL GROUP BY " + key);
+    }
     switch (RunSchema(db, present, after)) {
         case DbFailure::None:
             return SchemaUpgrade::Upgraded;

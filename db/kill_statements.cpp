@@ -256,9 +256,13 @@ KeptCountTable CountTable(KeptCount count)
         case KeptCount::ByLoserDay:
             return {"loser_day_count", "loser, kdate, weapon", true};
         case KeptCount::ByDay:
+            return {"weapon_day_count", "kdate, weapon", true};
+        case KeptCount::ByWinnerDayVictim:
+            return {"victim_day_count", "winner, kdate, loser", false};
+        case KeptCount::ByLoserDayKiller:
             break;
     }
-    return {"weapon_day_count", "kdate, weapon", true};
+    return {"killer_day_count", "loser, kdate, winner", false};
 }
 
 }  // namespace
@@ -353,12 +357,27 @@ CString LoserListStatement(const CString& timeClause, const CString& winnerClaus
 {
     if (timeClause.IsEmpty() && winnerClause.IsEmpty()) return DistinctCountedNicks("loser");
     if (days && winnerClause.IsEmpty()) return DistinctNicksInRange("loser", *days);
+    if (days) {
+        CString rows =
+            "SELECT loser FROM victim_day_count WHERE winner<>loser" + winnerClause + days->whole;
+        if (!days->part.IsEmpty())
+            rows +=
+                " UNION ALL SELECT loser FROM kill WHERE winner<>loser" + winnerClause + days->part;
+        return "SELECT loser FROM (" + rows + ") AS days GROUP BY loser ORDER BY loser";
+    }
     return NickList("loser", timeClause, winnerClause);
 }
 
 CString WeaponListStatement()
 {
     return "SELECT weapon FROM weapon_count ORDER BY weapon";
+}
+
+CString NickActivityStatement(const CString& nick)
+{
+    const CString who = Quoted(nick);
+    return "SELECT (SELECT COUNT(*) FROM kill_count WHERE winner=" + who +
+           ") + (SELECT COUNT(*) FROM kill_count WHERE loser=" + who + ")";
 }
 
 CString WeaponCountsStatement(const CString& condition, const CString& timeClause)
@@ -389,27 +408,53 @@ CString WeaponCountsStatement(const CString& condition, const RangeDays& days, D
     return "SELECT weapon, SUM(kills), SUM(suicides) FROM (" + rows + ") AS days GROUP BY weapon";
 }
 
+namespace {
+
+// The kills of one side between a player and his enemies that a condition picks,
+// suicides left out, ready to be grouped by the enemy's column: the rows they are
+// read from and the amount per group.
+struct EnemySide {
+    CString from;
+    CString amount;
+};
+
+// Over all time from the kept counts, from the kills of a range shorter than a day,
+// else from the counts per day of the range's whole days (`dayCounts`, whose key
+// leads with the condition's column) and the kills of the days it holds in part.
+EnemySide EnemySideOf(const CString& enemy, const CString& condition, const CString& timeClause,
+                      const std::optional<RangeDays>& days, const char* dayCounts)
+{
+    const CString picked = " WHERE winner<>loser AND " + condition;
+    if (timeClause.IsEmpty()) return {" FROM kill_count" + picked, "SUM(kills)"};
+    if (!days) return {" FROM kill" + picked + timeClause, "COUNT(*)"};
+    CString rows = "SELECT " + enemy + ", kills FROM " + dayCounts + picked + days->whole;
+    if (!days->part.IsEmpty())
+        rows += " UNION ALL SELECT " + enemy + ", 1 FROM kill" + picked + days->part;
+    return {" FROM (" + rows + ") AS days", "SUM(kills)"};
+}
+
+}  // namespace
+
 // LIMIT stands where another engine would say TOP. Both orders end with the
 // enemy's name and the skill order compares the exact ratio (a quotient of two
 // whole numbers as a double is correctly rounded, so equal ratios tie), so
-// ties come out the same on every engine. Each side is counted once, from the
-// kept counts over all time or from the kills of a time range; the outer join
-// keeps an enemy the player never killed, with lose 0 (he is the strongest of
-// all).
+// ties come out the same on every engine. Each side is counted once; the outer
+// join keeps an enemy the player never killed, with lose 0 (he is the
+// strongest of all).
 CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
-                            const CString& timeClause)
+                            const CString& timeClause, const std::optional<RangeDays>& days)
 {
     const CString who = Quoted(player);
-    const bool counted = timeClause.IsEmpty();
-    const CString source = counted ? " FROM kill_count" : " FROM kill";
-    const CString amount = counted ? "SUM(kills)" : "COUNT(*)";
+    const EnemySide won =
+        EnemySideOf("winner", "loser=" + who, timeClause, days, "killer_day_count");
+    const EnemySide lost =
+        EnemySideOf("loser", "winner=" + who, timeClause, days, "victim_day_count");
     const CString lose = "COALESCE(b.lose, 0)";
     return "SELECT a.winner, a.won, " + lose + " AS lose, " +
            dialect.RoundedPercent("a.won", "a.won+" + lose) + " AS skill FROM (SELECT winner, " +
-           amount + " AS won" + source + " WHERE winner<>loser AND loser=" + who + timeClause +
-           " GROUP BY winner ORDER BY " + amount + " DESC, winner LIMIT 100) AS a" +
-           " LEFT JOIN (SELECT loser, " + amount + " AS lose" + source +
-           " WHERE winner<>loser AND winner=" + who + timeClause +
+           won.amount + " AS won" + won.from + " GROUP BY winner ORDER BY " + won.amount +
+           " DESC, winner LIMIT 100) AS a LEFT JOIN (SELECT loser, " + lost.amount + " AS lose" +
+           lost.from +
            " GROUP BY loser) AS b ON a.winner=b.loser"
            " ORDER BY CAST(a.won AS DOUBLE PRECISION)/(a.won+" +
            lose + ") DESC, a.winner";

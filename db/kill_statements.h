@@ -83,15 +83,24 @@ CString CloseImportBatchStatement(const SqlDialect& dialect);
 CString ImportBatchCountedStatement(const SqlDialect& dialect);
 
 // The counts kept beside the kills.
-enum class KeptCount { ByCombination, ByWeapon, ByWinnerDay, ByLoserDay, ByDay };
+enum class KeptCount {
+    ByCombination,
+    ByWeapon,
+    ByWinnerDay,
+    ByLoserDay,
+    ByDay,
+    ByWinnerDayVictim,
+    ByLoserDayKiller
+};
 // Kills added to a kept count, several rows in one statement like the kills themselves:
 // the head, then each row's values separated by commas, then the tail. A row holds the
 // count's key (winner, loser, weapon; weapon; winner, kdate, weapon; loser, kdate, weapon;
-// kdate, weapon) and then the kills; every count but the one by combination keeps the
-// suicides apart, in a last value. A key the count does not hold yet starts a count.
+// kdate, weapon; winner, kdate, loser; loser, kdate, winner) and then the kills; the
+// counts by weapon keep the suicides apart, in a last value. A key the count does not
+// hold yet starts a count.
 CString CountIncrementHead(KeptCount count);
-// Whether a count's rows hold the suicides apart from the kills (all but the one by
-// combination, where a suicide is the row whose winner is its loser).
+// Whether a count's rows hold the suicides apart from the kills (those by weapon; in the
+// others a suicide is a row whose winner is its loser).
 bool KeepsSuicidesApart(KeptCount count);
 CString CountIncrementTail(KeptCount count);
 
@@ -112,15 +121,18 @@ struct RangeDays {
 // The clauses are ready pieces (empty when their filter is off), such as
 // TimeRangeClauseText and NicknameClause give. Without a time range the lists
 // and counts come from the counts the database keeps per winner, loser and
-// weapon; with one, from the kills of the range, or, given the range's days
-// and no nickname clause, from the counts kept per day and the kills of the
-// days the range holds in part.
+// weapon; with one, from the kills of the range, or, given the range's days,
+// from the counts kept per day (the loser list of a winner: those between two
+// players) and the kills of the days the range holds in part.
 CString WinnerListStatement(const CString& timeClause, const CString& nickClause = CString(),
                             const std::optional<RangeDays>& days = std::nullopt);
 // The winner clause may carry a loser clause after it.
 CString LoserListStatement(const CString& timeClause, const CString& winnerClause,
                            const std::optional<RangeDays>& days = std::nullopt);
 CString WeaponListStatement();
+// How much a nickname plays, in kept counts (combinations of killer, victim and
+// weapon) that hold it on either side: a cheap measure to compare two nicknames by.
+CString NickActivityStatement(const CString& nick);
 
 // The counts kept per day that hold the kills a condition picks: those of the
 // winner it names, of the loser it names, or of everyone.
@@ -137,9 +149,13 @@ CString WeaponCountsStatement(const CString& condition, const RangeDays& days, D
 // Enemies of a player: columns enemy, won (the enemy's kills on the player),
 // lose (the player's kills on the enemy) and skill (the enemy's share in
 // percent, two decimals), strongest first; at most the 100 enemies with the
-// most kills on the player are considered. Ties go by the enemy's name.
+// most kills on the player are considered. Ties go by the enemy's name. Without a
+// time range the kills come from the counts kept over all time; given the range's
+// days, its whole days come from the counts kept per day between two players and only
+// the kills of the days it holds in part are read.
 CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
-                            const CString& timeClause);
+                            const CString& timeClause,
+                            const std::optional<RangeDays>& days = std::nullopt);
 
 // Whose kills a skill trend counts: the player's kills and deaths, suicides
 // excluded, against everyone or one opponent, with every weapon or one.

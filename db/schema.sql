@@ -96,6 +96,26 @@ CREATE TABLE loser_day_count (
     suicides WIDE_INTEGER NOT NULL,
     PRIMARY KEY (loser, kdate, weapon)
 ) KEY_ORDERED;
+-- Kills per day between two players: of each winner per day and victim, and
+-- the same again per loser, day and killer, a suicide being a row whose
+-- winner is its loser. The top enemies and the victims of a player in a time
+-- range count its whole days from these (for one player at most days times
+-- enemies of them); like the counts above, a player's rows grow at his newest
+-- day.
+CREATE TABLE victim_day_count (
+    winner CASE_BLIND_TEXT,
+    kdate WIDE_INTEGER,
+    loser CASE_BLIND_TEXT,
+    kills WIDE_INTEGER NOT NULL,
+    PRIMARY KEY (winner, kdate, loser)
+) KEY_ORDERED;
+CREATE TABLE killer_day_count (
+    loser CASE_BLIND_TEXT,
+    kdate WIDE_INTEGER,
+    winner CASE_BLIND_TEXT,
+    kills WIDE_INTEGER NOT NULL,
+    PRIMARY KEY (loser, kdate, winner)
+) KEY_ORDERED;
 CREATE TABLE weapon_day_count (
     kdate WIDE_INTEGER,
     weapon CASE_BLIND_TEXT,

@@ -87,3 +87,8 @@ CString SqlDialect::PageCacheStatement(int megabytes) const
     if (m_engine == SqlEngine::PostgreSQL) return CString();
     return FormatString("PRAGMA cache_size=-%d", megabytes * 1024);
 }
+
+CString SqlDialect::UnindexedColumn(const CString& column) const
+{
+    return m_engine == SqlEngine::SQLite ? "+" + column : column;
+}

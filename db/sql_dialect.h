@@ -49,6 +49,13 @@ public:
     // and whole (whole > 0).
     CString RoundedPercent(const CString& part, const CString& whole) const;
 
+    // A column as a condition names it when the rows are to be found through
+    // another column's index. SQLite's planner knows nothing of how many rows a
+    // nickname has and takes either index of two; a unary plus leaves the column
+    // (and its collation) as it is but out of the choice. PostgreSQL's planner
+    // knows, and gets the plain column.
+    CString UnindexedColumn(const CString& column) const;
+
 private:
     SqlEngine m_engine;
 };

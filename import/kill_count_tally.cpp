@@ -9,8 +9,10 @@ namespace {
 // Rows of counts sent in one statement, as many as kills in one insert.
 constexpr size_t kCountRowsPerStatement = 1000;
 
-const KeptCount kKeptCounts[] = {KeptCount::ByCombination, KeptCount::ByWeapon,
-                                 KeptCount::ByWinnerDay, KeptCount::ByLoserDay, KeptCount::ByDay};
+const KeptCount kKeptCounts[] = {KeptCount::ByCombination,   KeptCount::ByWeapon,
+                                 KeptCount::ByWinnerDay,     KeptCount::ByLoserDay,
+                                 KeptCount::ByDay,           KeptCount::ByWinnerDayVictim,
+                                 KeptCount::ByLoserDayKiller};
 
 }  // namespace
 
@@ -27,9 +29,13 @@ std::vector<KillCountTally::Field> KillCountTally::KeyFields(KeptCount count)
         case KeptCount::ByLoserDay:
             return {kLoser, kDay, kWeapon};
         case KeptCount::ByDay:
+            return {kDay, kWeapon};
+        case KeptCount::ByWinnerDayVictim:
+            return {kWinner, kDay, kLoser};
+        case KeptCount::ByLoserDayKiller:
             break;
     }
-    return {kDay, kWeapon};
+    return {kLoser, kDay, kWinner};
 }
 
 void KillCountTally::Add(const CString& day, const CString& winner, const CString& loser,

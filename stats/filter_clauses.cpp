@@ -60,3 +60,10 @@ CString NicknameClause(NicknameColumn column, const CString& nickname)
     const char* prefix = column == NicknameColumn::Winner ? " AND winner='" : " AND loser='";
     return prefix + SqlText(nickname) + "'";
 }
+
+CString UnindexedNicknameClause(const SqlDialect& dialect, NicknameColumn column,
+                                const CString& nickname)
+{
+    const CString name = column == NicknameColumn::Winner ? "winner" : "loser";
+    return " AND " + dialect.UnindexedColumn(name) + "='" + SqlText(nickname) + "'";
+}

@@ -23,3 +23,7 @@ std::optional<RangeDays> WholeDaysClauses(bool filterOn, const CString& fromKey,
 // " AND winner='nickname'" or " AND loser='nickname'", the nickname quoted so
 // that it always forms exactly one string literal.
 CString NicknameClause(NicknameColumn column, const CString& nickname);
+// The same condition, to be answered through the index of the statement's other
+// nickname.
+CString UnindexedNicknameClause(const SqlDialect& dialect, NicknameColumn column,
+                                const CString& nickname);

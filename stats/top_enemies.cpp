@@ -11,7 +11,8 @@ EnemyView ComputeTopEnemies(CKillDb& db, const StatisticsFilter& filter,
     EnemyView view;
     reporter.SetRange(0, 1);
     reporter.SetCaption("Searching top enemies");
-    if (db.Execute(TopEnemiesStatement(db.Dialect(), filter.winner, TimeRangeClause(filter)))) {
+    if (db.Execute(TopEnemiesStatement(db.Dialect(), filter.winner, TimeRangeClause(filter),
+                                       TimeRangeDays(filter)))) {
         while (db.Fetch()) {
             if (reporter.StopRequested()) {
                 view.stopped = true;

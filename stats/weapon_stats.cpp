@@ -60,9 +60,17 @@ CString SkillSortKey(const CString& skill, const CString& orderKey)
     return FormatString("%c%6.1f%s", 31, value, orderKey.GetString());
 }
 
+long long NickActivity(CKillDb& db, const CString& nick)
+{
+    const long long activity =
+        db.Execute(NickActivityStatement(nick)) && db.Fetch() ? std::atoll(db.GetColumn(1)) : 0;
+    db.CloseCursor();
+    return activity;
+}
+
 // The nickname clauses of one run, built once.
 struct WeaponClauses {
-    explicit WeaponClauses(const StatisticsFilter& f)
+    WeaponClauses(CKillDb& db, const StatisticsFilter& f)
         : filter(f), time(TimeRangeClause(f)), days(TimeRangeDays(f))
     {
         if (f.byWinner) {
@@ -72,6 +80,23 @@ struct WeaponClauses {
         if (f.byLoser) {
             loserAsLoser = NicknameClause(NicknameColumn::Loser, f.loser);
             loserAsWinner = NicknameClause(NicknameColumn::Winner, f.loser);
+        }
+        if (Both() && !time.IsEmpty()) ReadThroughQuieterNick(db);
+    }
+
+    // The kills between two nicknames in a range are read from the kills, through
+    // the index of the nickname that plays less: the other one's would pass every
+    // kill of his in the range for the few against this one.
+    void ReadThroughQuieterNick(CKillDb& db)
+    {
+        const SqlDialect& dialect = db.Dialect();
+        if (NickActivity(db, filter.winner) > NickActivity(db, filter.loser)) {
+            winnerAsWinner =
+                UnindexedNicknameClause(dialect, NicknameColumn::Winner, filter.winner);
+            winnerAsLoser = UnindexedNicknameClause(dialect, NicknameColumn::Loser, filter.winner);
+        } else {
+            loserAsLoser = UnindexedNicknameClause(dialect, NicknameColumn::Loser, filter.loser);
+            loserAsWinner = UnindexedNicknameClause(dialect, NicknameColumn::Winner, filter.loser);
         }
     }
     bool ByNick() const { return filter.byWinner || filter.byLoser; }
@@ -222,7 +247,7 @@ WeaponView ComputeWeaponView(CKillDb& db, const StatisticsFilter& filter,
                              const std::vector<WeaponListEntry>& weapons,
                              StatisticsReporter& reporter)
 {
-    const WeaponClauses clauses(filter);
+    const WeaponClauses clauses(db, filter);
     Totals totals;
     WeaponView view;
 

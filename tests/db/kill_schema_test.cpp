@@ -17,8 +17,17 @@
 // Names the older schema in the test's name.
 void PrintTo(TestDatabase::OlderSchema schema, std::ostream* out)
 {
-    *out << (schema == TestDatabase::OlderSchema::WithoutKeptCounts ? "without kept counts"
-                                                                    : "without day counts");
+    switch (schema) {
+        case TestDatabase::OlderSchema::WithoutKeptCounts:
+            *out << "without kept counts";
+            break;
+        case TestDatabase::OlderSchema::WithoutDayCounts:
+            *out << "without day counts";
+            break;
+        case TestDatabase::OlderSchema::WithoutPairCounts:
+            *out << "without counts between two players";
+            break;
+    }
 }
 
 namespace {
@@ -78,7 +87,8 @@ TEST_F(KeptCounts, FollowEveryChangeOfTheKills)
 
 using OlderSchema = TestDatabase::OlderSchema;
 
-// Before the kept counts, and with the counts over all time but not per day.
+// Before the kept counts, with the counts over all time but not per day, and with
+// the counts per day but not those between two players.
 class OlderDatabase : public KeptCounts, public ::testing::WithParamInterface<OlderSchema> {
 protected:
     // The test database made again from the older schema, with a few kills.
@@ -128,16 +138,22 @@ TEST_P(OlderDatabase, ThatCannotBeWrittenStaysAsItWas)
     }
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 3);
     EXPECT_EQ(
-        m_database.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='weapon_day_count'"), 0);
+        m_database.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='killer_day_count'"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, OlderDatabase,
                          ::testing::Values(OlderSchema::WithoutKeptCounts,
-                                           OlderSchema::WithoutDayCounts),
+                                           OlderSchema::WithoutDayCounts,
+                                           OlderSchema::WithoutPairCounts),
                          [](const auto& info) {
-                             return info.param == OlderSchema::WithoutKeptCounts
-                                        ? "WithoutKeptCounts"
-                                        : "WithoutDayCounts";
+                             switch (info.param) {
+                                 case OlderSchema::WithoutKeptCounts:
+                                     return "WithoutKeptCounts";
+                                 case OlderSchema::WithoutDayCounts:
+                                     return "WithoutDayCounts";
+                                 default:
+                                     return "WithoutPairCounts";
+                             }
                          });
 
 }  // namespace

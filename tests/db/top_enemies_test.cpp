@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "db/kill_statements.h"
 #include "stats/filter_clauses.h"
@@ -82,9 +83,10 @@ protected:
     // Checks the statement's rows against the expected ones: the same rows, in
     // descending order of the unrounded share and equal shares by name, so that
     // every engine gives the same list.
-    void Check(const std::vector<Enemy>& expected, const CString& timeClause)
+    void Check(const std::vector<Enemy>& expected, const CString& timeClause,
+               const std::optional<RangeDays>& days = std::nullopt)
     {
-        ASSERT_TRUE(m_db.Execute(TopEnemiesStatement(m_db.Dialect(), "W", timeClause)));
+        ASSERT_TRUE(m_db.Execute(TopEnemiesStatement(m_db.Dialect(), "W", timeClause, days)));
         std::vector<Enemy> rows;
         while (m_db.Fetch()) {
             Enemy enemy;
@@ -155,6 +157,15 @@ TEST_F(TopEnemies, TimeFilterAppliesToBothSides)
     EXPECT_EQ(inRange[0].skill, "100.00");
     EXPECT_EQ(inRange[1].skill, "50.00");
     Check(inRange, TimeRangeClauseText(true, "20100301000000", "20100331235900"));
+    Check(inRange, TimeRangeClauseText(true, "20100301000000", "20100331235900"),
+          WholeDaysClauses(true, "20100301000000", "20100331235900"));
+    // The whole days from the counts per day, the first and the last day in part
+    // from the kills: some of their kills count, some do not.
+    const CString from = "20100228120002", to = "20100401120001";
+    const std::vector<Enemy> edges = Expected(kills, "W", 20100228120002, 20100401120001);
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_EQ(edges[1], (Enemy{"E", 4, 3, "57.14"}));
+    Check(edges, TimeRangeClauseText(true, from, to), WholeDaysClauses(true, from, to));
 }
 
 TEST_F(TopEnemies, OnlyTheHundredMostKillingEnemiesThenOrderedByShare)

@@ -689,7 +689,8 @@ TEST_F(ImportFaultTest, DatabaseTroubleIsReportedOnceAndTheLogsStayForTheNextRun
 
         // The same logs again for the next case, into an empty database.
         for (const char* table : {"kill", "kill_count", "weapon_count", "winner_day_count",
-                                  "loser_day_count", "weapon_day_count", "session", "imported_log"})
+                                  "loser_day_count", "weapon_day_count", "victim_day_count",
+                                  "killer_day_count", "session", "imported_log"})
             m_database.Exec(CString("DELETE FROM ") + table);
         for (const auto& entry : fs::directory_iterator(m_game.file("Logs/Kills")))
             fs::remove(entry.path());

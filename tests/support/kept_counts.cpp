@@ -15,6 +15,15 @@ const CString kCountedByCombination =
     "SELECT MIN(winner) || '>' || MIN(loser) || ':' || MIN(weapon) || '=' || COUNT(*) FROM kill "
     "GROUP BY winner, loser, weapon ORDER BY 1";
 
+// Kills per day between two players, as kept and as counted from the kills with a day.
+const CString kKeptVictims =
+    "SELECT winner || '>' || loser || '@' || kdate || '=' || kills FROM victim_day_count";
+const CString kKeptKillers =
+    "SELECT winner || '>' || loser || '@' || kdate || '=' || kills FROM killer_day_count";
+const CString kCountedByPairDay =
+    "SELECT MIN(winner) || '>' || MIN(loser) || '@' || kdate || '=' || COUNT(*) FROM kill "
+    "WHERE kdate IS NOT NULL GROUP BY winner, kdate, loser";
+
 struct KeptAndCounted {
     CString kept, counted;
 };
@@ -67,6 +76,9 @@ void ExpectCountsMatchKills(const TestDatabase& database, const char* after)
     EXPECT_EQ(Folded(database.QueryColumn(kKeptByCombination)),
               Folded(database.QueryColumn(kCountedByCombination)))
         << after;
+    const std::vector<std::string> pairDays = Folded(database.QueryColumn(kCountedByPairDay));
+    EXPECT_EQ(Folded(database.QueryColumn(kKeptVictims)), pairDays) << after;
+    EXPECT_EQ(Folded(database.QueryColumn(kKeptKillers)), pairDays) << after;
     for (const KeptAndCounted& counts : kKillsAndSuicides) {
         EXPECT_EQ(Folded(database.QueryColumn(counts.kept)),
                   Folded(database.QueryColumn(counts.counted)))

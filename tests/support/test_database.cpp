@@ -204,17 +204,19 @@ void TestDatabase::RemakeWithOlderSchema(OlderSchema schema) const
 {
     Connection connection(*this);
     CKillDb& db = connection.db();
-    for (const char* table : {"winner_day_count", "loser_day_count", "weapon_day_count",
-                              "kill_count", "weapon_count", "kill", "session", "imported_log"})
+    for (const char* table :
+         {"victim_day_count", "killer_day_count", "winner_day_count", "loser_day_count",
+          "weapon_day_count", "kill_count", "weapon_count", "kill", "session", "imported_log"})
         ASSERT_TRUE(db.Execute(CString("DROP TABLE ") + table)) << table;
     db.Execute("DROP TABLE IF EXISTS import_batch");  // only a file database has one
     const std::string folder = FRAGORA_SCHEMA_FIXTURES;
     std::vector<std::string> files = {folder + "/schema_without_kept_counts.sql"};
-    if (schema == OlderSchema::WithoutDayCounts) {
+    if (schema != OlderSchema::WithoutKeptCounts) {
+        const std::string name =
+            folder + (schema == OlderSchema::WithoutDayCounts ? "/schema_without_day_counts"
+                                                              : "/schema_without_pair_counts");
         const bool server = Engine() == SqlEngine::PostgreSQL;
-        files = {folder + "/schema_without_day_counts.sql",
-                 folder + (server ? "/schema_without_day_counts_postgresql.sql"
-                                  : "/schema_without_day_counts_sqlite.sql")};
+        files = {name + ".sql", name + (server ? "_postgresql.sql" : "_sqlite.sql")};
     }
     std::stringstream text;
     for (const std::string& name : files) text << std::ifstream(name).rdbuf() << '\n';

@@ -68,7 +68,7 @@ public:
     // Makes the tables again, empty, as older builds made them (the schema
     // texts kept in tests/db/fixtures), for tests of the upgrade: before the
     // kept counts, or with the counts over all time but without those per day.
-    enum class OlderSchema { WithoutKeptCounts, WithoutDayCounts };
+    enum class OlderSchema { WithoutKeptCounts, WithoutDayCounts, WithoutPairCounts };
     void RemakeWithOlderSchema(OlderSchema schema = OlderSchema::WithoutKeptCounts) const;
 
     // The folder that holds odbcinst.ini and odbc.ini for this process.

@@ -1,6 +1,6 @@
 #include "stats/nick_lists.h"
 
-#include <functional>
+#include <optional>
 
 #include "db/kill_statements.h"
 #include "stats/filter_clauses.h"
@@ -17,26 +17,12 @@ std::vector<CString> ReadNicks(CKillDb& db, const CString& sql)
     return nicks;
 }
 
-bool IsAscii(const CString& text)
+// The lists come from the kept counts and, in a time range, from the kills of the
+// one or two days it holds in part: a few hundred names, never the kills of the
+// whole range. So a typed text is matched against the whole list as the nickname
+// boxes do, which also folds the accented capitals that the database does not.
+std::optional<CString> FindNickIn(const std::vector<CString>& entries, const CString& typed)
 {
-    for (char ch : text.str()) {
-        if (static_cast<unsigned char>(ch) >= 0x80) return false;
-    }
-    return true;
-}
-
-// An equal entry is looked up by the text itself, which the nickname indexes answer
-// at once. The database folds only A-Z, so a text with other letters, or one that
-// is no entry, is matched against the whole list as the nickname boxes do.
-std::optional<CString> FindNickIn(CKillDb& db, const CString& typed, NicknameColumn column,
-                                  const std::function<CString(const CString&)>& listStatement)
-{
-    if (!typed.IsEmpty() && IsAscii(typed)) {
-        const std::vector<CString> equal =
-            ReadNicks(db, listStatement(NicknameClause(column, typed)));
-        if (!equal.empty()) return equal.front();
-    }
-    const std::vector<CString> entries = ReadNicks(db, listStatement(CString()));
     const int entry = ResolveNick(entries, typed);
     if (entry < 0) return std::nullopt;
     return entries[entry];
@@ -60,35 +46,19 @@ std::vector<CString> ReadLoserNicks(CKillDb& db, const StatisticsFilter& filter)
 
 CString ResolveWinnerNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed)
 {
-    const CString time = TimeRangeClause(filter);
-    return FindNickIn(
-               db, typed, NicknameColumn::Winner,
-               [&](const CString& nickClause) { return WinnerListStatement(time, nickClause); })
-        .value_or(typed);
+    return FindNickIn(ReadWinnerNicks(db, filter), typed).value_or(typed);
 }
 
 CString ResolveLoserNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed)
 {
-    const CString time = TimeRangeClause(filter);
-    const CString winnerClause =
-        filter.byWinner ? NicknameClause(NicknameColumn::Winner, filter.winner) : CString();
-    return FindNickIn(db, typed, NicknameColumn::Loser,
-                      [&](const CString& nickClause) {
-                          return LoserListStatement(time, winnerClause + nickClause);
-                      })
-        .value_or(typed);
+    return FindNickIn(ReadLoserNicks(db, filter), typed).value_or(typed);
 }
 
 bool NamesAPlayer(CKillDb& db, const CString& typed)
 {
-    const CString allTime;
-    return FindNickIn(db, typed, NicknameColumn::Winner,
-                      [&](const CString& nickClause) {
-                          return WinnerListStatement(allTime, nickClause);
-                      }) ||
-           FindNickIn(db, typed, NicknameColumn::Loser, [&](const CString& nickClause) {
-               return LoserListStatement(allTime, nickClause);
-           });
+    const StatisticsFilter allTime;
+    return FindNickIn(ReadWinnerNicks(db, allTime), typed) ||
+           FindNickIn(ReadLoserNicks(db, allTime), typed);
 }
 
 NickLists RefreshNickLists(CKillDb& db, const StatisticsFilter& filter,

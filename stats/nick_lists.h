@@ -16,10 +16,10 @@ std::vector<CString> ReadWinnerNicks(CKillDb& db, const StatisticsFilter& filter
 // Victims of filter.winner when filter.byWinner, else of anybody.
 std::vector<CString> ReadLoserNicks(CKillDb& db, const StatisticsFilter& filter);
 
-// The nickname a statistics run takes for a typed winner or loser without reading
-// the whole list: the list's entry when one is equal to the text, else the first
-// entry that begins with it, else the text as typed. The loser list is the one of
-// the filter's winner (when filtered by winner).
+// The nickname a statistics run takes for a typed winner or loser: the list's entry
+// when one is equal to the text, else the first entry that begins with it, else the
+// text as typed. The loser list is the one of the filter's winner (when filtered by
+// winner).
 CString ResolveWinnerNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed);
 CString ResolveLoserNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed);
 

@@ -155,6 +155,46 @@ TEST_F(StatisticsCore, NickListsOfARangeMatchTheKillList)
     }
 }
 
+// The victims of a winner in each range, and a typed nickname taken from the
+// lists of the range: the equal one ignoring case, else the first that begins
+// with it (the accented capitals folded too), else the text as typed.
+TEST_F(StatisticsCore, VictimsAndTypedNicknamesFollowTheRange)
+{
+    std::vector<TestKill> kills = FilterCaseKills();
+    kills.push_back({20240305, 130000, "\xC9t\xE9", "Major", "Gun"});
+    kills.push_back({20240305, 130001, "Majestic", "Edge", "Gun"});
+    kills.push_back({20240101, 120000, "\xC9tienne", "Major", "Gun"});  // before every range
+    Open(kills);
+    const auto folded = [](const std::vector<CString>& nicks) {
+        std::vector<std::string> names;
+        for (const CString& nick : nicks) names.push_back(Folded(nick.str()));
+        return names;
+    };
+    std::vector<std::optional<std::pair<long long, long long>>> ranges = {std::nullopt,
+                                                                          kFilterCaseRange};
+    ranges.insert(ranges.end(), std::begin(kOtherRanges), std::end(kOtherRanges));
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range ? range->first : 0);
+        std::vector<std::string> victims;
+        for (const TestKill& kill : kills) {
+            if (range && (MomentOf(kill) < range->first || MomentOf(kill) > range->second))
+                continue;
+            if (SameName(kill.winner.str(), "Major") && !SameName(kill.loser.str(), "Major"))
+                victims.push_back(Folded(kill.loser.str()));
+        }
+        const StatisticsFilter filter = ToCoreFilter({"Major", std::nullopt, range});
+        EXPECT_EQ(folded(ReadLoserNicks(m_db, filter)), SortedDistinct(victims));
+
+        EXPECT_EQ(ResolveWinnerNick(m_db, filter, "MAJOR"), "Major");
+        EXPECT_EQ(ResolveWinnerNick(m_db, filter, "maj"), "Majestic");
+        EXPECT_EQ(ResolveWinnerNick(m_db, filter, "\xE9T"), range ? "\xC9t\xE9" : "\xC9tienne");
+        EXPECT_EQ(ResolveWinnerNick(m_db, filter, "zzNobody"), "zzNobody");
+        EXPECT_EQ(ResolveLoserNick(m_db, filter, "EDG"), "Edge");
+        EXPECT_EQ(ResolveLoserNick(m_db, filter, "o'neil"), "O'Neil");
+        EXPECT_EQ(ResolveLoserNick(m_db, filter, "\xC9t"), "\xC9t");  // a killer, no victim
+    }
+}
+
 TEST_F(StatisticsCore, AStopRequestEndsTheRunBetweenWeapons)
 {
     Open(FilterCaseKills());

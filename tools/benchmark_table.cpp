@@ -5,7 +5,9 @@
 //     the bytes it wrote (the process's write_bytes), beside the floor measured in the
 //     same run: the same rows inserted through the driver in one transaction, as
 //     multi-row INSERT ... VALUES texts and as the import sends them;
-//   - the views of the statistics core on the imported database (medians of 5);
+//   - the views of the statistics core on the imported database (medians of 5), and the
+//     views of every filter a user can type (a nickname that is only a prefix, an unknown
+//     one, time ranges with days in part) end to end through fragora-stats;
 //   - the real main window opened offscreen on that database: seconds until it is idle
 //     (weapon list, nickname lists, first view shown) and the longest gap between the
 //     ticks of a 2 ms timer on the user-interface thread meanwhile;
@@ -14,7 +16,10 @@
 //     memory).
 // --database FILE measures only the views, the window and the memory on an existing
 // database (no import), so that a change to them can be measured again quickly.
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -150,6 +155,68 @@ double MedianSeconds(const std::function<void()>& run)
     return seconds[kViewRuns / 2];
 }
 
+// One run of fragora-stats on the database, its output thrown away.
+bool RunStats(const fs::path& database, std::vector<std::string> args)
+{
+    args.insert(args.begin(), FRAGORA_STATS_PROGRAM);
+    args.push_back("--database");
+    args.push_back(database.string());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int status = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(child, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return status == 0;
+}
+
+std::string Day(int day)
+{
+    return FormatString("%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100).str();
+}
+
+// The views of the table end to end, as a user types them: the busiest
+// player's nickname in full and as its first two letters, a nickname nobody has, over
+// the whole history (whole days, or the first and the last day in part) or one year.
+void TypedViews(const fs::path& folder, CKillDb& db, const CString& busiest)
+{
+    setenv("FRAGORA_PROGRAM_DIR", folder.c_str(), 1);
+    const int first = std::atoi(QueryText(db, "SELECT MIN(kdate) FROM kill"));
+    const int last = std::atoi(QueryText(db, "SELECT MAX(kdate) FROM kill"));
+    const std::string full = busiest.str(), prefix = full.substr(0, 2);
+    const std::vector<std::string> history = {"--from", Day(first), "--to", Day(last)};
+    const std::vector<std::string> year = {"--from", Day(last - 10000), "--to", Day(last)};
+    const std::vector<std::string> inPart = {"--from", Day(first) + " 12:00", "--to",
+                                             Day(last) + " 12:00"};
+    const auto with = [](std::vector<std::string> args, const std::vector<std::string>& range) {
+        args.insert(args.end(), range.begin(), range.end());
+        return args;
+    };
+    const std::pair<std::string, std::vector<std::string>> views[] = {
+        {"enemies --winner " + prefix + ", history, days in part",
+         with({"enemies", "--winner", prefix}, inPart)},
+        {"weapons --loser zzNobody + 1 year", with({"weapons", "--loser", "zzNobody"}, year)},
+        {"weapons --winner " + prefix + " + history",
+         with({"weapons", "--winner", prefix}, history)},
+        {"weapons --winner " + full + " + history", with({"weapons", "--winner", full}, history)},
+        {"enemies --winner " + full + " + 1 year", with({"enemies", "--winner", full}, year)},
+        {"weapons --winner " + full + " --loser zzNobody + history",
+         with({"weapons", "--winner", full, "--loser", "zzNobody"}, history)},
+        {"nicks --victims-of " + full + " + 1 year", with({"nicks", "--victims-of", full}, year)},
+    };
+    const fs::path database = folder / "Fragora.MDB";
+    for (const auto& [name, args] : views) {
+        bool ran = true;
+        const double seconds = MedianSeconds([&] { ran = RunStats(database, args) && ran; });
+        Row(name + ", end to end", ran ? Text("%.3f s", seconds) : std::string("failed"));
+    }
+}
+
 // The views of the table, for the player with the most kills.
 void Views(const fs::path& database)
 {
@@ -180,6 +247,7 @@ void Views(const fs::path& database)
     Row("weapon view, winner + 31-day range", Text("%.4f s", weaponView(ranged)));
     Row("top enemies, busiest player",
         Text("%.4f s", MedianSeconds([&] { ComputeTopEnemies(db, filter, quiet); })));
+    TypedViews(database.parent_path(), db, filter.winner);
 }
 
 // Opens the real main window on the database and waits until it is idle; the

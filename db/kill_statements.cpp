@@ -267,25 +267,85 @@ KeptCountTable CountTable(KeptCount count)
 
 }  // namespace
 
-bool KeepsSuicidesApart(KeptCount count)
+CountRows::CountRows(const SqlDialect& dialect, KeptCount count)
+    : m_bJson(dialect.Engine() == SqlEngine::SQLite), m_count(count)
 {
-    return CountTable(count).suicidesApart;
 }
 
-CString CountIncrementHead(KeptCount count)
+bool CountRows::KeepsSuicidesApart() const
 {
-    const KeptCountTable table = CountTable(count);
-    return CString("INSERT INTO ") + table.name + " (" + table.key +
-           (table.suicidesApart ? ", kills, suicides) VALUES " : ", kills) VALUES ");
+    return CountTable(m_count).suicidesApart;
 }
 
-CString CountIncrementTail(KeptCount count)
+void CountRows::BeginValue()
 {
-    const KeptCountTable table = CountTable(count);
+    if (m_bRowOpen) {
+        m_rows += ',';
+        return;
+    }
+    if (m_nRows > 0) m_rows += ',';
+    m_rows += m_bJson ? '[' : '(';
+    m_bRowOpen = true;
+}
+
+void CountRows::AddText(const CString& text)
+{
+    BeginValue();
+    if (m_bJson) {
+        AppendJsonString(m_rows, text);
+        return;
+    }
+    m_rows += '\'';
+    AppendSqlText(m_rows, text);
+    m_rows += '\'';
+}
+
+void CountRows::AddNumber(long long number)
+{
+    BeginValue();
+    m_rows += std::to_string(number);
+}
+
+void CountRows::EndRow()
+{
+    m_rows += m_bJson ? ']' : ')';
+    m_bRowOpen = false;
+    ++m_nRows;
+}
+
+void CountRows::Clear()
+{
+    m_rows.clear();
+    m_nRows = 0;
+    m_bRowOpen = false;
+}
+
+// Like the kills, the rows travel to SQLite as one JSON text; the SELECT of an upsert
+// needs a WHERE, or its ON reads as a join's.
+BoundStatement CountRows::Statement() const
+{
+    const KeptCountTable table = CountTable(m_count);
+    const CString columns =
+        CString(table.key) + (table.suicidesApart ? ", kills, suicides" : ", kills");
     const CString kept = CString(table.name) + ".";
-    return CString(" ON CONFLICT (") + table.key + ") DO UPDATE SET kills = " + kept +
-           "kills + excluded.kills" +
-           (table.suicidesApart ? ", suicides = " + kept + "suicides + excluded.suicides" : "");
+    const CString tail =
+        CString(" ON CONFLICT (") + table.key + ") DO UPDATE SET kills = " + kept +
+        "kills + excluded.kills" +
+        (table.suicidesApart ? ", suicides = " + kept + "suicides + excluded.suicides" : "");
+    const CString head = CString("INSERT INTO ") + table.name + " (" + columns + ")";
+    if (!m_bJson) return {head + " VALUES " + CString(m_rows) + tail, std::nullopt};
+    CString values;
+    const int count =
+        static_cast<int>(std::count(columns.str().begin(), columns.str().end(), ',')) + 1;
+    for (int i = 0; i < count; ++i)
+        values += FormatString("%sjson_extract(value, '$[%d]')", i == 0 ? "" : ", ", i);
+    std::string parameter;
+    parameter.reserve(m_rows.size() + 2);
+    parameter += '[';
+    parameter += m_rows;
+    parameter += ']';
+    return {head + " SELECT " + values + " FROM json_each(?) WHERE 1=1" + tail,
+            CString(std::move(parameter))};
 }
 
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick)

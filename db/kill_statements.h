@@ -92,17 +92,33 @@ enum class KeptCount {
     ByWinnerDayVictim,
     ByLoserDayKiller
 };
-// Kills added to a kept count, several rows in one statement like the kills themselves:
-// the head, then each row's values separated by commas, then the tail. A row holds the
-// count's key (winner, loser, weapon; weapon; winner, kdate, weapon; loser, kdate, weapon;
-// kdate, weapon; winner, kdate, loser; loser, kdate, winner) and then the kills; the
-// counts by weapon keep the suicides apart, in a last value. A key the count does not
-// hold yet starts a count.
-CString CountIncrementHead(KeptCount count);
-// Whether a count's rows hold the suicides apart from the kills (those by weapon; in the
-// others a suicide is a row whose winner is its loser).
-bool KeepsSuicidesApart(KeptCount count);
-CString CountIncrementTail(KeptCount count);
+// Kills added to a kept count, many keys in one statement, in the form KillRows sends on
+// the engine; a key the count does not hold yet starts a count. A row holds the count's key
+// (winner, loser, weapon; weapon; winner, kdate, weapon; loser, kdate, weapon; kdate,
+// weapon; winner, kdate, loser; loser, kdate, winner) and then the kills; the counts by
+// weapon keep the suicides apart, in a last value (in the others a suicide is a row whose
+// winner is its loser).
+class CountRows {
+public:
+    CountRows(const SqlDialect& dialect, KeptCount count);
+    bool KeepsSuicidesApart() const;
+    // A row's values, in the order of its columns, then the end of the row.
+    void AddText(const CString& text);
+    void AddNumber(long long number);
+    void EndRow();
+    int Count() const { return m_nRows; }
+    BoundStatement Statement() const;
+    void Clear();
+
+private:
+    void BeginValue();
+
+    bool m_bJson;
+    KeptCount m_count;
+    std::string m_rows;  // the finished rows and the open one, separated by commas
+    int m_nRows = 0;
+    bool m_bRowOpen = false;
+};
 
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick);
 CString RenameLoserStatement(const CString& newNick, const CString& oldNick);

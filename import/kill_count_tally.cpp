@@ -49,9 +49,9 @@ std::uint32_t KillCountTally::Number(const CString& text)
 {
     // The database compares these columns with the letters A-Z as a-z, every other byte as
     // it is: as MakeLower folds them.
-    const auto [entry, added] = m_numbers.try_emplace(
-        CString(text).MakeLower().str(), static_cast<std::uint32_t>(m_literals.size()));
-    if (added) m_literals.push_back("'" + SqlText(text) + "'");
+    const auto [entry, added] = m_numbers.try_emplace(CString(text).MakeLower().str(),
+                                                      static_cast<std::uint32_t>(m_texts.size()));
+    if (added) m_texts.push_back(text);
     return entry->second;
 }
 
@@ -64,7 +64,7 @@ void KillCountTally::Clear()
 {
     m_kills.clear();
     m_numbers.clear();
-    m_literals.clear();
+    m_texts.clear();
 }
 
 bool KillCountTally::CloseBatch(CKillDb& db)
@@ -93,12 +93,12 @@ void KillCountTally::NumberInKeyOrder()
     std::sort(texts.begin(), texts.end(),
               [](const auto& a, const auto& b) { return *a.first < *b.first; });
     std::vector<std::uint32_t> renumbered(texts.size());
-    std::vector<CString> literals(texts.size());
+    std::vector<CString> spellings(texts.size());
     for (std::uint32_t rank = 0; rank < texts.size(); ++rank) {
         renumbered[texts[rank].second] = rank;
-        literals[rank] = std::move(m_literals[texts[rank].second]);
+        spellings[rank] = std::move(m_texts[texts[rank].second]);
     }
-    m_literals.swap(literals);
+    m_texts.swap(spellings);
     for (auto& [folded, number] : m_numbers) number = renumbered[number];
     for (Kill& kill : m_kills) {
         for (Field field : {kWinner, kLoser, kWeapon}) kill[field] = renumbered[kill[field]];
@@ -116,10 +116,8 @@ bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
     };
     std::sort(m_kills.begin(), m_kills.end(), before);
 
-    const bool suicidesApart = KeepsSuicidesApart(count);
-    const CString head = CountIncrementHead(count), tail = CountIncrementTail(count);
-    CString sql;
-    size_t rows = 0;
+    CountRows rows(db.Dialect(), count);
+    const bool suicidesApart = rows.KeepsSuicidesApart();
     for (auto first = m_kills.begin(); first != m_kills.end();) {
         const Kill& key = *first;
         long long kills = 0, suicides = 0;
@@ -130,19 +128,22 @@ bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
             else
                 ++kills;
         }
-        sql += rows == 0 ? head : CString(", ");
-        sql += "(";
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) sql += ", ";
-            sql += fields[i] == kDay ? FormatString("%u", key[kDay]) : m_literals[key[fields[i]]];
+        for (Field field : fields) {
+            if (field == kDay)
+                rows.AddNumber(key[kDay]);
+            else
+                rows.AddText(m_texts[key[field]]);
         }
-        sql += suicidesApart ? FormatString(", %lld, %lld)", kills, suicides)
-                             : FormatString(", %lld)", kills);
+        rows.AddNumber(kills);
+        if (suicidesApart) rows.AddNumber(suicides);
+        rows.EndRow();
         first = next;
-        if (++rows == kCountRowsPerStatement || first == m_kills.end()) {
-            if (!db.Execute(sql + tail)) return false;
-            sql.Empty();
-            rows = 0;
+        if (static_cast<size_t>(rows.Count()) == kCountRowsPerStatement || first == m_kills.end()) {
+            const BoundStatement statement = rows.Statement();
+            const bool sent = statement.parameter ? db.Execute(statement.sql, *statement.parameter)
+                                                  : db.Execute(statement.sql);
+            if (!sent) return false;
+            rows.Clear();
         }
     }
     return true;

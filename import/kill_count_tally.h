@@ -46,5 +46,5 @@ private:
 
     std::vector<Kill> m_kills;
     std::unordered_map<std::string, std::uint32_t> m_numbers;  // by the text, A-Z folded
-    std::vector<CString> m_literals;  // by number: the first spelling, as an SQL literal
+    std::vector<CString> m_texts;                              // by number: the first spelling
 };

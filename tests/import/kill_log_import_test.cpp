@@ -362,7 +362,8 @@ TEST_F(KillLogImportTest, RefusedKillDeepInALongLogKeepsExactlyTheKillsBeforeIt)
 
 // The import counts its batches' kills itself: spellings that differ only in the letter
 // case of A-Z are one nickname or weapon, a kill of oneself in another spelling is a
-// suicide, and the kills add to counts that other writers' kills began.
+// suicide, the kills add to counts that other writers' kills began, and a nickname with
+// quotes, a backslash or a Latin-1 letter reaches the counts byte for byte.
 TEST_F(KillLogImportTest, KeptCountsTakeEveryBatchWhateverTheLetterCase)
 {
     ASSERT_TRUE(
@@ -372,7 +373,9 @@ TEST_F(KillLogImportTest, KeptCountsTakeEveryBatchWhateverTheLetterCase)
                                                {"MAJOR", "major", "M79"},
                                                {"zed", "Major", "BEN'S GUN"}}));
     WriteLog("KillLog-b.txt",
-             Log("11:00:00", {{"major", "ZED", "ben's gun"}, {"Zed", "zed", "M79"}}));
+             Log("11:00:00", {{"major", "ZED", "ben's gun"},
+                              {"Zed", "zed", "M79"},
+                              {"\"Q\\u\xE9'", "zed", "M79"}}));
 
     // Two batches of logs, the second one's counts on top of the first one's.
     ASSERT_EQ(ImportKillLogFiles(m_db, m_settings, m_reporter, {3, 3}), ImportOutcome::Ran);
@@ -384,7 +387,7 @@ TEST_F(KillLogImportTest, KeptCountsTakeEveryBatchWhateverTheLetterCase)
               3);
     EXPECT_EQ(m_database.QueryColumn("SELECT weapon || ' ' || kills || ' ' || suicides FROM "
                                      "weapon_day_count ORDER BY weapon"),
-              (std::vector<std::string>{"Ben's gun 4 0", "M79 0 2"}));
+              (std::vector<std::string>{"Ben's gun 4 0", "M79 1 2"}));
 }
 
 TEST_F(KillLogImportTest, RefusedSessionEndsTheRunAfterSettingTheFileAside)

@@ -14,12 +14,11 @@ bool IsAscii(const CString& text)
     return true;
 }
 
-// Looking a typed winner up in the winner list reads every kill, which costs more than
-// the whole view. A view that shows the typed nickname killed somebody proves that it
-// is an entry of that list already (the database compares A-Z without regard to case,
-// as the list does for a text of such letters), and then the window's numbers are the
-// view's; only a nickname that killed nobody is looked up, and the view computed again
-// when the lookup gives another one.
+// A view that shows the typed nickname killed somebody proves that it is an entry of
+// the winner list already (the database compares A-Z without regard to case, as the
+// list does for a text of such letters), and then the window's numbers are the view's
+// and the answer keeps the spelling as typed; only a nickname that killed nobody is
+// looked up in the list, and the view computed again when the lookup gives another one.
 template <class View>
 View ComputeForWinner(CKillDb& db, StatisticsFilter& filter, const CString& typed,
                       const std::function<View()>& compute,

@@ -46,6 +46,7 @@ void LoadSettings(Settings& settings, const CString& iniPath,
     settings.bBackupLogFiles = ReadNumber("BACKUP_LOG_FILES", "1", iniPath);
     settings.strDefaultNick = ReadText("DEFAULT_NICK", "Major", iniPath);
     settings.bJoinMultiple = ReadNumber("JOIN_MULTIPLE", "1", iniPath);
+    settings.bAutoImport = ReadNumber("AUTO_IMPORT", "0", iniPath);
     settings.bFirstStart = ReadNumber("FIRST_START", "1", iniPath);
     settings.strDbUser = ReadText("DB_USER", "admin", iniPath);
     settings.strDbPassword = ReadText("DB_PASSWORD", "morel_k7", iniPath);
@@ -62,12 +63,17 @@ void LoadSettings(Settings& settings, const CString& iniPath,
 bool SaveSettings(const Settings& settings, const CString& iniPath)
 {
     // One write for all keys, so the file never holds half a save.
-    const ProfileValues values = {
+    ProfileValues values = {
         {"SOLDAT_DIR", settings.strSoldatDir.str()},
         {"BACKUP_LOG_FILES", FormatString("%i", settings.bBackupLogFiles).str()},
         {"DEFAULT_NICK", settings.strDefaultNick.str()},
         {"JOIN_MULTIPLE", FormatString("%i", settings.bJoinMultiple).str()},
         {"FIRST_START", "0"},
     };
+    // The automatic import is off unless the file says otherwise; a file that never had it
+    // on stays without the key.
+    if (settings.bAutoImport || !ReadText("AUTO_IMPORT", "", iniPath).IsEmpty())
+        values.insert(values.end() - 1,
+                      {"AUTO_IMPORT", FormatString("%i", settings.bAutoImport).str()});
     return WritePrivateProfileValues(kSection, values, iniPath) != FALSE;
 }

@@ -11,6 +11,8 @@ struct Settings {
     CString strSoldatDir = "C:\\Games\\Soldat\\";
     int bJoinMultiple = 1;
     int bBackupLogFiles = 1;
+    // The window imports on its own when the game writes to its kill logs.
+    int bAutoImport = 0;
     int bFirstStart = 1;
     // Only ever read: never written back, shown or put into a message.
     CString strDbUser = "admin";
@@ -23,7 +25,7 @@ struct Settings {
 void LoadSettings(Settings& settings, const CString& iniPath,
                   const std::function<void(Settings&)>& firstStartCheck);
 
-// Writes the game directory, the two import switches and the default nickname, and marks
+// Writes the game directory, the three import switches and the default nickname, and marks
 // the first start as done, all in one replacement of the file. False when the file could
 // not be written; it then holds what it held before.
 bool SaveSettings(const Settings& settings, const CString& iniPath);

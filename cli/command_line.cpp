@@ -31,9 +31,11 @@ const char* const kUsageText =
     "      the statistics as web pages and JSON for a browser, read-only, at\n"
     "      http://127.0.0.1:8080/ by default, until stopped (SIGTERM or Ctrl-C)\n"
     "  import GAME_DIR [--backup|--no-backup] [--join-multiple|--no-join-multiple]\n"
-    "         [--default-nick NICK]\n"
-    "      stores every kill log of the game folder, then deletes it or keeps it\n"
-    "      as a backup (the defaults come from the settings file)\n"
+    "         [--default-nick NICK] [--follow]\n"
+    "      stores the kills of every kill log of the game folder; once the game is\n"
+    "      done with a log, deletes it or keeps it as a backup (the defaults come\n"
+    "      from the settings file). --follow goes on importing each time the game\n"
+    "      writes to its logs, one line per import, until SIGTERM or Ctrl-C\n"
     "  init-db --dsn NAME | --database FILE\n"
     "      makes the tables of an empty kill database (SQLite or PostgreSQL), or\n"
     "      a new database file; a database that has them is left unchanged\n"
@@ -89,6 +91,7 @@ const std::vector<OptionRule> kOptionRules = {
     {"--join-multiple", false, {StatsCommand::Import}},
     {"--no-join-multiple", false, {StatsCommand::Import}},
     {"--default-nick", true, {StatsCommand::Import}},
+    {"--follow", false, {StatsCommand::Import}},
 };
 
 const OptionRule* FindRule(const std::string& name)
@@ -167,6 +170,7 @@ std::string Apply(CommandLine& line, const std::string& name, const std::string&
     if (name == "--backup" || name == "--no-backup") line.backup = name == "--backup";
     if (name == "--join-multiple" || name == "--no-join-multiple")
         line.joinMultiple = name == "--join-multiple";
+    if (name == "--follow") line.follow = true;
     return {};
 }
 

@@ -38,6 +38,7 @@ struct CommandLine {
     std::optional<bool> backup;
     std::optional<bool> joinMultiple;
     std::optional<CString> defaultNick;
+    bool follow = false;
 };
 
 struct ParsedCommandLine {

@@ -4,6 +4,8 @@
 //
 // Exit status: 0 done, 1 the database could not be opened, a nickname names no player
 // or the import reported a failure, 2 a wrong command line, 130 stopped by an interrupt.
+// `import --follow` runs until it is stopped, and a stop is its normal end: 0.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,8 @@
 #include "db/kill_statements.h"
 #include "export/table_text.h"
 #include "import/kill_log_import.h"
+#include "platform/folder_watch.h"
+#include "platform/local_time.h"
 #include "report/result_table.h"
 #include "report/statistics_answers.h"
 #include "web/web_server.h"
@@ -38,7 +42,12 @@ volatile std::sig_atomic_t g_stopRequested = 0;
 void RequestStop(int)
 {
     g_stopRequested = 1;
+    StopFolderWatches();
 }
+
+// A database that went away is tried again after a pause that doubles up to a minute.
+constexpr int kFirstRetryMilliseconds = 1000;
+constexpr int kLongestRetryMilliseconds = 60000;
 
 void Error(const std::string& text)
 {
@@ -310,6 +319,43 @@ int RunServe(const CommandLine& line, const Settings& settings)
                         [&line, &settings](CKillDb& db) { return Connect(db, line, settings); });
 }
 
+// Following a running server: an import now and one after each write of the game to its
+// kill logs, each told in one line. While the database is away the logs stay in place, and
+// it is tried again after a growing pause.
+int FollowImports(CKillDb& db, const CommandLine& line, const Settings& settings)
+{
+    CFolderWatch watch;
+    // The folder part of the kill logs' pattern, found in any letter case.
+    if (!watch.Watch(KillLogFolder(settings.strSoldatDir), "KillLog*.txt")) {
+        Error("cannot watch the kill logs' folder in '" + line.gameDir + "'");
+        return kExitFailure;
+    }
+    int retry = kFirstRetryMilliseconds;
+    bool connected = true;  // main() connected before the first import
+    while (!g_stopRequested) {
+        ImportProgress progress;
+        connected = connected || Connect(db, line, settings);
+        if (connected &&
+            ImportKillLogFiles(db, settings, progress) != ImportOutcome::DatabaseFailed) {
+            retry = kFirstRetryMilliseconds;
+            std::printf("%s logs %d kills %lld\n",
+                        CTime::GetCurrentTime().Format("%Y-%m-%d %H:%M:%S").GetString(),
+                        progress.Files(), progress.Kills());
+            std::fflush(stdout);
+            if (watch.WaitForChange() == CFolderWatch::Wait::Stopped) break;
+            continue;
+        }
+        // Nothing of the failed batch is stored; a new connection is made for the next try.
+        db.Close();
+        connected = false;
+        Error(FormatString("the database cannot be reached; trying again in %d s", retry / 1000)
+                  .str());
+        if (watch.WaitForChange(retry) == CFolderWatch::Wait::Stopped) break;
+        retry = std::min(retry * 2, kLongestRetryMilliseconds);
+    }
+    return 0;
+}
+
 int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
 {
     CString gameDir = line.gameDir;
@@ -322,6 +368,7 @@ int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
     if (line.backup) settings.bBackupLogFiles = *line.backup;
     if (line.joinMultiple) settings.bJoinMultiple = *line.joinMultiple;
     if (line.defaultNick) settings.strDefaultNick = *line.defaultNick;
+    if (line.follow) return FollowImports(db, line, settings);
 
     ImportProgress progress;
     const ImportOutcome outcome = ImportKillLogFiles(db, settings, progress);

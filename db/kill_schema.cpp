@@ -80,19 +80,20 @@ bool HasTable(CKillDb& db, const CString& table)
     return readable;
 }
 
-// Runs the schema and then `after` in one transaction, leaving out the tables
-// in `present`. Tells what failed, if anything (None when all went in).
-DbFailure RunSchema(CKillDb& db, const std::vector<CString>& present = {},
-                    const std::vector<CString>& after = {})
+bool HasColumn(CKillDb& db, const CString& table, const CString& column)
+{
+    const bool readable = db.Execute("SELECT " + column + " FROM " + table + " WHERE 1=0");
+    db.CloseCursor();
+    return readable;
+}
+
+// Runs the statements in one transaction. Tells what failed, if anything (None
+// when all went in).
+DbFailure RunStatements(CKillDb& db, const std::vector<CString>& statements)
 {
     if (!db.BeginTransaction()) return db.LastFailure();
-    std::vector<CString> statements = SchemaStatements(db.Dialect());
-    statements.insert(statements.end(), after.begin(), after.end());
     bool ran = db.ClaimWriteAccess();
     for (auto statement = statements.begin(); ran && statement != statements.end(); ++statement) {
-        const CString table = CreatedTable(*statement);
-        if (!table.IsEmpty() && std::find(present.begin(), present.end(), table) != present.end())
-            continue;
         ran = db.Execute(*statement);
         db.CloseCursor();
     }
@@ -100,6 +101,43 @@ DbFailure RunSchema(CKillDb& db, const std::vector<CString>& present = {},
     const DbFailure failure = db.LastFailure();
     db.Rollback();
     return failure == DbFailure::None ? DbFailure::Storage : failure;
+}
+
+// Runs the schema and then `after` in one transaction, leaving out the tables
+// in `present`.
+DbFailure RunSchema(CKillDb& db, const std::vector<CString>& present = {},
+                    const std::vector<CString>& after = {})
+{
+    std::vector<CString> statements;
+    for (const CString& statement : SchemaStatements(db.Dialect())) {
+        const CString table = CreatedTable(statement);
+        if (table.IsEmpty() || std::find(present.begin(), present.end(), table) == present.end())
+            statements.push_back(statement);
+    }
+    statements.insert(statements.end(), after.begin(), after.end());
+    return RunStatements(db, statements);
+}
+
+// The columns a log record gained when logs came to be read in pieces.
+std::vector<CString> ImportedLogColumnsToAdd(CKillDb& db)
+{
+    if (!HasTable(db, "imported_log") || HasColumn(db, "imported_log", "read_offset")) return {};
+    return {"ALTER TABLE imported_log ADD COLUMN read_offset " + db.Dialect().WideInteger(),
+            "ALTER TABLE imported_log ADD COLUMN session INTEGER"};
+}
+
+SchemaUpgrade UpgradeOutcome(DbFailure failure)
+{
+    switch (failure) {
+        case DbFailure::None:
+            return SchemaUpgrade::Upgraded;
+        case DbFailure::ReadOnly:
+            return SchemaUpgrade::ReadOnly;
+        case DbFailure::InUse:
+            return SchemaUpgrade::InUse;
+        default:
+            return SchemaUpgrade::Failed;
+    }
 }
 
 // Fills a table of kills (suicides left out) and suicides per `key` from the
@@ -147,16 +185,31 @@ DatabaseCreation CreateKillTables(CKillDb& db)
     return RunSchema(db) == DbFailure::None ? DatabaseCreation::Created : DatabaseCreation::Failed;
 }
 
+namespace {
+
+// The counts per day are the newest table of the schema: a database that has
+// them has every other table.
+// The counts per day between two players are the newest part of the schema: a
+// database that has them has every other table.
+bool KillTablesLackCounts(CKillDb& db)
+{
+    return !HasTable(db, "killer_day_count") && HasTable(db, "kill");
+}
+
+}  // namespace
+
 bool KillTablesNeedUpgrade(CKillDb& db)
 {
-    // The counts per day between two players are the newest part of the schema: a
-    // database that has them has everything else.
-    return !HasTable(db, "killer_day_count") && HasTable(db, "kill");
+    return KillTablesLackCounts(db) || !ImportedLogColumnsToAdd(db).empty();
 }
 
 SchemaUpgrade UpgradeKillTables(CKillDb& db)
 {
-    if (!KillTablesNeedUpgrade(db)) return SchemaUpgrade::Current;
+    const std::vector<CString> columns = ImportedLogColumnsToAdd(db);
+    if (!KillTablesLackCounts(db)) {
+        return columns.empty() ? SchemaUpgrade::Current
+                               : UpgradeOutcome(RunStatements(db, columns));
+    }
     std::vector<CString> present;
     for (const char* table : {"session", "kill", "imported_log", "kill_count", "weapon_count",
                               "import_batch", "winner_day_count", "loser_day_count",
@@ -197,16 +250,8 @@ SchemaUpgrade UpgradeKillTables(CKillDb& db)
         after.push_back(CString("INSERT INTO ") + table + " (" + key + ", kills) SELECT " + key +
                         ", COUNT(*) FROM kill WHERE kdate IS NOT NULL GROUP BY " + key);
     }
-    switch (RunSchema(db, present, after)) {
-        case DbFailure::None:
-            return SchemaUpgrade::Upgraded;
-        case DbFailure::ReadOnly:
-            return SchemaUpgrade::ReadOnly;
-        case DbFailure::InUse:
-            return SchemaUpgrade::InUse;
-        default:
-            return SchemaUpgrade::Failed;
-    }
+    after.insert(after.end(), columns.begin(), columns.end());
+    return UpgradeOutcome(RunSchema(db, present, after));
 }
 
 CString NotAKillDatabaseMessage(CKillDb& db)

@@ -198,20 +198,54 @@ std::optional<CString> SessionInsertStatement(int session, const CString& fromDa
         toTime.GetString());
 }
 
-CString ImportedLogDisposalStatement(const CString& fileName, const CString& contentHash)
+std::optional<CString> SessionEndStatement(int session, const CString& toDate,
+                                           const CString& toTime)
 {
-    return "SELECT disposal FROM imported_log WHERE file_name='" + SqlText(fileName) +
-           "' AND content_hash='" + SqlText(contentHash) + "'";
+    if (!AllDigits({&toDate, &toTime})) return std::nullopt;
+    return FormatString("UPDATE session SET to_date=%s, to_time=%s WHERE id=%d", toDate.GetString(),
+                        toTime.GetString(), session);
 }
 
-CString ImportedLogInsertStatement(const CString& fileName, const CString& contentHash,
-                                   long long importedAt, const CString& disposal)
+CString ImportedLogsNamedStatement(const CString& fileName)
+{
+    return "SELECT content_hash, read_offset, session, disposal FROM imported_log WHERE "
+           "file_name='" +
+           SqlText(fileName) + "'";
+}
+
+namespace {
+
+CString SessionValue(int session)
+{
+    return session < 0 ? CString("NULL") : FormatString("%d", session);
+}
+
+CString DisposalValue(const CString& disposal)
+{
+    return disposal.IsEmpty() ? CString("NULL") : "'" + SqlText(disposal) + "'";
+}
+
+}  // namespace
+
+CString ImportedLogInsertStatement(const ImportedLogRecord& log)
 {
     return FormatString(
-        "INSERT INTO imported_log (file_name, content_hash, imported_at, disposal) "
-        "VALUES ('%s', '%s', %lld, '%s')",
-        SqlText(fileName).GetString(), SqlText(contentHash).GetString(), importedAt,
-        SqlText(disposal).GetString());
+        "INSERT INTO imported_log (file_name, content_hash, imported_at, disposal, read_offset, "
+        "session) VALUES ('%s', '%s', %lld, %s, %lld, %s)",
+        SqlText(log.fileName).GetString(), SqlText(log.contentHash).GetString(), log.importedAt,
+        DisposalValue(log.disposal).GetString(), log.readOffset,
+        SessionValue(log.session).GetString());
+}
+
+CString ImportedLogUpdateStatement(const ImportedLogRecord& log, const CString& previousHash)
+{
+    return FormatString(
+        "UPDATE imported_log SET content_hash='%s', imported_at=%lld, disposal=%s, "
+        "read_offset=%lld, session=%s WHERE file_name='%s' AND content_hash='%s'",
+        SqlText(log.contentHash).GetString(), log.importedAt,
+        DisposalValue(log.disposal).GetString(), log.readOffset,
+        SessionValue(log.session).GetString(), SqlText(log.fileName).GetString(),
+        SqlText(previousHash).GetString());
 }
 
 // NOTE: at the largest rowid SQLite gives new rows random rowids; the batch is then not

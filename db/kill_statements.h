@@ -66,11 +66,27 @@ std::optional<CString> SessionInsertStatement(int session, const CString& fromDa
                                               const CString& fromTime, const CString& toDate,
                                               const CString& toTime);
 
-// The identity of an imported kill log (its file name and a hash of its content)
-// and what became of the file: "delete" or the suffix it was set aside with.
-CString ImportedLogDisposalStatement(const CString& fileName, const CString& contentHash);
-CString ImportedLogInsertStatement(const CString& fileName, const CString& contentHash,
-                                   long long importedAt, const CString& disposal);
+// A session that goes on in a log read in pieces: its end moves to the latest record read.
+std::optional<CString> SessionEndStatement(int session, const CString& toDate,
+                                           const CString& toTime);
+
+// What is recorded of the logs read under a name: columns content_hash, read_offset,
+// session and disposal, one row per log that had that name.
+CString ImportedLogsNamedStatement(const CString& fileName);
+// How far a log has been read: its identity (name and the hash of the part read), the
+// part's length, its session (-1: none yet) and what becomes of the file (empty: nothing
+// yet, the game may still append to it). The update replaces the row of the log's
+// previous identity.
+struct ImportedLogRecord {
+    CString fileName;
+    CString contentHash;
+    long long readOffset = 0;
+    int session = -1;
+    long long importedAt = 0;
+    CString disposal;
+};
+CString ImportedLogInsertStatement(const ImportedLogRecord& log);
+CString ImportedLogUpdateStatement(const ImportedLogRecord& log, const CString& previousHash);
 
 // An import's batch of kills, counted once, grouped, when it is closed: the opening
 // statement comes first in the batch's transaction, the closing one last before the

@@ -30,15 +30,23 @@ CREATE TABLE kill (
     weapon CASE_BLIND_TEXT
 );
 
--- Each imported kill log, recorded in the transaction that stores its kills, so
--- a log whose disposal was cut short is recognised and not stored twice.
+-- Each kill log read, recorded in the transaction that stores its kills, so
+-- that a log is never stored twice: not when its disposal was cut short, and
+-- not when the game appends to it between two imports. A log is known by its
+-- name and the hash of its first read_offset bytes, the part read so far; the
+-- next import of a log that grew reads on from there.
 CREATE TABLE imported_log (
     file_name TEXT NOT NULL,
     content_hash TEXT NOT NULL,
     imported_at WIDE_INTEGER,
-    -- What becomes of the file once its kills are in: 'delete', or the suffix
-    -- of its set-aside name such as '_y12'.
+    -- What becomes of the file once the game is done with it: 'delete', or
+    -- the suffix of its set-aside name such as '_y12'; NULL while the game
+    -- may still append to it.
     disposal TEXT,
+    -- Bytes read so far; NULL in rows of older versions, which read logs whole.
+    read_offset WIDE_INTEGER,
+    -- The session its kills belong to; NULL while it has none.
+    session INTEGER,
     PRIMARY KEY (file_name, content_hash)
 );
 

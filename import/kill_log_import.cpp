@@ -11,6 +11,7 @@
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
 #include "import/content_hash.h"
+#include "import/finished_logs.h"
 #include "import/kill_count_tally.h"
 #include "import/kill_log_parser.h"
 #include "platform/file_find.h"
@@ -84,6 +85,15 @@ private:
         bool failed = false;         // a kill or the session row was refused
         bool sessionFailed = false;  // the session row was refused: the run ends
         bool lost = false;           // the database lost the batch: the run ends
+        int session = -1;            // the log's session, if it has one now
+    };
+    // What an earlier run recorded of a log: how far it was read, and its session.
+    struct LogProgress {
+        bool recorded = false;
+        CString contentHash;
+        long long readOffset = 0;
+        int session = -1;
+        CString disposal;  // empty while the game may still append to it
     };
 
     // False when the user gave up waiting.
@@ -93,7 +103,8 @@ private:
     void ImportFiles(const CString& pattern);
     // False when the run must end after this file.
     bool ImportFile(const CString& path, const CString& name);
-    FileOutcome StoreLog(CStdioFile& file, const CString& path);
+    FileOutcome StoreLog(CStdioFile& file, const CString& path, const LogProgress& progress,
+                         KillLogReadOn& readOn);
     // Kills are gathered and sent kImportKillsPerInsert rows to a statement.
     bool StoreKill(const KillRecord& record);
     bool FlushKills();
@@ -101,9 +112,14 @@ private:
     void ForgetUnstoredKills(size_t kills);
     bool Send(const BoundStatement& statement);
     bool StoreSession(const KillLogSession& session);
-    CString ChooseDisposal(bool failed, int stored) const;
-    std::optional<CString> RecordedDisposal(const CString& name, const CString& hash);
-    bool RecordIdentity(const CString& name, const CString& hash, const CString& disposal);
+    // False when the session row was refused.
+    bool StoreSessionOf(const KillLogSession& session, const LogProgress& progress,
+                        FileOutcome& outcome);
+    CString ChooseDisposal(bool failed, int session) const;
+    CString PendingDisposal(const LogProgress& progress) const;
+    LogProgress RecordedProgress(CStdioFile& file, const CString& name);
+    bool RecordProgress(const CString& name, const LogProgress& previous, CStdioFile& file,
+                        std::uint64_t readOffset, int session, const CString& disposal);
     void Dispose(const CString& path, const CString& disposal);
 
     // The batch: logs stored in one transaction, disposed of once it is committed.
@@ -123,6 +139,8 @@ private:
     ImportReporter& m_reporter;
     const ImportBatching m_batching;
     int m_nNextSession = 0;
+    std::optional<FinishedLogs> m_finished;
+    bool m_bDatabaseFailed = false;
 
     struct StoredLog {
         CString path;
@@ -131,6 +149,7 @@ private:
     std::vector<StoredLog> m_stored;
     int m_nStoredKills = 0;
     KillRows m_pendingKills;  // kills of the current log not sent yet
+    int m_nLogSession = 0;    // the session of the current log's kills
     int m_nFileKills = 0;     // kills of the current log stored so far
     bool m_bTransaction = false;
     bool m_bCountedBatch = false;  // the batch's kills are counted when it is closed
@@ -157,10 +176,12 @@ ImportOutcome ImportRun::Run()
     m_reporter.SetCaption("Count files");
     // Truncation to 16 bits is what the progress bar takes.
     m_reporter.SetRange(0, static_cast<short>(CountFiles(pattern)));
+    // Judged once the lock is ours: another import may have disposed of logs meanwhile.
+    m_finished.emplace(m_settings.strSoldatDir, pattern);
     // A database that cannot take the kills says so once, before any log is touched.
     if (BeginBatch()) ImportFiles(pattern);
     m_db.UnlockImport();
-    return ImportOutcome::Ran;
+    return m_bDatabaseFailed ? ImportOutcome::DatabaseFailed : ImportOutcome::Ran;
 }
 
 void ImportRun::ImportFiles(const CString& pattern)
@@ -215,52 +236,58 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
         m_reporter.ShowMessage("Cant read file ''" + path + "''");
         return true;
     }
-    if (file.IsBeingWritten()) {
-        // What is read now would not be all the log will hold, and the rest would be lost
-        // with the file; once the game has closed it a later run takes it whole.
-        m_reporter.ShowMessage("The file ''" + path +
-                               "'' is still being written by another program (is Soldat "
-                               "running?).\n\nIt was not imported and stays in place for the "
-                               "next import.");
-        return true;
-    }
     if (!m_bTransaction && !BeginBatch()) return false;
 
-    const CString hash = ContentHash(file);
-    file.SeekToBegin();
-    // Checked inside the transaction that would store the log, so that no other run can
+    const bool finished = m_finished->IsFinished(name);
+    // Looked up inside the transaction that would store the log, so that no other run can
     // store it in between.
-    if (const auto recorded = RecordedDisposal(name, hash)) {
-        // Stored by an earlier run that stopped before the file was disposed of.
+    const LogProgress progress = RecordedProgress(file, name);
+    if (!progress.disposal.IsEmpty()) {
+        // Read to its end by an earlier run that did not get to dispose of it.
         file.Close();
-        Dispose(path, *recorded);
+        if (finished) Dispose(path, PendingDisposal(progress));
         return true;
     }
-
-    const FileOutcome outcome = StoreLog(file, path);
-    file.Close();
+    // What the game is writing at this moment waits for the next import.
+    if (!finished) file.LimitTo(file.EndOfLastLine());
+    file.Seek(static_cast<std::uint64_t>(progress.readOffset));
+    KillLogReadOn readOn;
+    readOn.fromStart = progress.readOffset == 0;
+    readOn.finished = finished;
+    const FileOutcome outcome = StoreLog(file, path, progress, readOn);
     if (outcome.lost) return false;
-    const CString disposal = ChooseDisposal(outcome.failed, outcome.stored);
-    if (outcome.stored > 0 && !RecordIdentity(name, hash, disposal)) return false;
-    m_stored.push_back({path, disposal});
+
+    CString disposal;
+    // A failed log keeps what was not stored under its set-aside name, once the game is
+    // done with it.
+    if (finished || outcome.failed) disposal = ChooseDisposal(outcome.failed, outcome.session);
+    if ((outcome.session >= 0 || outcome.stored > 0) &&
+        !RecordProgress(name, progress, file, finished ? file.Size() : readOn.resumeAt,
+                        outcome.session, disposal))
+        return false;
+    file.Close();
+    if (finished) m_stored.push_back({path, disposal});
     m_nStoredKills += outcome.stored;
     // A failed file is set aside at once, with what was stored before the failure.
     if ((outcome.failed || m_nStoredKills >= KillsPerCommit()) && !CommitBatch()) return false;
     return !outcome.sessionFailed;
 }
 
-ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path)
+ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path,
+                                           const LogProgress& progress, KillLogReadOn& readOn)
 {
     KillLogSession session;
-    m_pendingKills = KillRows(m_db.Dialect(), m_nNextSession);
+    m_nLogSession = progress.session >= 0 ? progress.session : m_nNextSession;
+    m_pendingKills = KillRows(m_db.Dialect(), m_nLogSession);
     m_nFileKills = 0;
     const bool parsed =
         ParseKillLog(
             file, m_settings.strDefaultNick, m_settings.bJoinMultiple,
-            [this](const KillRecord& record) { return StoreKill(record); }, session) &&
+            [this](const KillRecord& record) { return StoreKill(record); }, session, readOn) &&
         FlushKills();
     FileOutcome outcome;
     outcome.stored = m_nFileKills;
+    outcome.session = progress.session;
     if (!parsed) {
         if (BatchLost()) {
             outcome.lost = true;
@@ -269,10 +296,8 @@ ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path
         m_reporter.ShowMessage("Can't insert new recordset to database (File ''" + path +
                                kCancelledTail);
         outcome.failed = true;
-    } else if (m_nFileKills > 0) {
-        if (StoreSession(session)) {
-            ++m_nNextSession;
-        } else if (BatchLost()) {
+    } else if (!StoreSessionOf(session, progress, outcome)) {
+        if (BatchLost()) {
             outcome.lost = true;
         } else {
             m_reporter.ShowMessage("Can't insert kill session to database (File ''" + path +
@@ -281,6 +306,22 @@ ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path
         }
     }
     return outcome;
+}
+
+// A log's first kills give it a session; later pieces of the log move the session's end.
+bool ImportRun::StoreSessionOf(const KillLogSession& session, const LogProgress& progress,
+                               FileOutcome& outcome)
+{
+    if (progress.session >= 0) {
+        if (session.strToDate.IsEmpty()) return true;
+        const auto sql =
+            SessionEndStatement(progress.session, session.strToDate, session.strToTime);
+        return sql && m_db.Execute(*sql);
+    }
+    if (m_nFileKills == 0) return true;
+    if (!StoreSession(session)) return false;
+    outcome.session = m_nNextSession++;
+    return true;
 }
 
 // A record whose numbers are not all digits is refused like a kill the database refuses,
@@ -308,7 +349,7 @@ bool ImportRun::Send(const BoundStatement& statement)
 // failure, as if every kill had had its own statement.
 bool ImportRun::FlushKills()
 {
-    const KillRows rows = std::exchange(m_pendingKills, KillRows(m_db.Dialect(), m_nNextSession));
+    const KillRows rows = std::exchange(m_pendingKills, KillRows(m_db.Dialect(), m_nLogSession));
     if (rows.Count() == 0) return true;
     if (Send(rows.Statement())) {
         m_nFileKills += rows.Count();
@@ -344,30 +385,72 @@ bool ImportRun::StoreSession(const KillLogSession& session)
 
 // A failed file is set aside with the number its session would have had; a backup with
 // the next number after its own session, since that one is already counted.
-CString ImportRun::ChooseDisposal(bool failed, int stored) const
+CString ImportRun::ChooseDisposal(bool failed, int session) const
 {
-    if (failed || (m_settings.bBackupLogFiles && stored > 0)) return SetAsideSuffix(m_nNextSession);
+    if (failed) return SetAsideSuffix(m_nNextSession);
+    if (m_settings.bBackupLogFiles && session >= 0) return SetAsideSuffix(session + 1);
     return kDeleteDisposal;
 }
 
-std::optional<CString> ImportRun::RecordedDisposal(const CString& name, const CString& hash)
+// An earlier run chose this log's disposal but did not carry it out (the folder was not
+// writable, the run was cut short). A set-aside name is kept: it may hold kills that were
+// not stored. A delete is carried out only when this run keeps no backups either.
+CString ImportRun::PendingDisposal(const LogProgress& progress) const
 {
-    // A database without the identity table answers with the empty text: not recorded.
-    m_db.Execute(ImportedLogDisposalStatement(name, hash));
-    const CString disposal = m_db.GetColumn(1);
-    m_db.CloseCursor();
-    if (disposal.IsEmpty()) return std::nullopt;
-    return disposal;
+    if (progress.disposal != kDeleteDisposal || !m_settings.bBackupLogFiles)
+        return progress.disposal;
+    return SetAsideSuffix(progress.session >= 0 ? progress.session + 1 : m_nNextSession);
 }
 
-// False when the batch is lost. A refused record (a database without the identity table)
-// keeps the kills; only the protection against a second import after a cut-short disposal
-// is missing for this file then.
-bool ImportRun::RecordIdentity(const CString& name, const CString& hash, const CString& disposal)
+// The record of this log among those of its name: the one whose read part the file begins
+// with. A log of the same name made after an earlier one was disposed of begins otherwise
+// (its first line holds the moment it was started) and is read from its start.
+ImportRun::LogProgress ImportRun::RecordedProgress(CStdioFile& file, const CString& name)
 {
-    return m_db.Execute(ImportedLogInsertStatement(
-               name, hash, static_cast<long long>(CTime::GetCurrentTime().GetTime()), disposal)) ||
-           !BatchLost();
+    std::vector<LogProgress> recorded;
+    // A database without these columns answers nothing: every log is new to it.
+    if (m_db.Execute(ImportedLogsNamedStatement(name))) {
+        while (m_db.Fetch()) {
+            LogProgress log;
+            log.recorded = true;
+            log.contentHash = m_db.GetColumn(1);
+            const CString offset = m_db.GetColumn(2);
+            // Older versions read a log whole.
+            log.readOffset = offset.IsEmpty() ? -1 : std::atoll(offset);
+            const CString session = m_db.GetColumn(3);
+            log.session = session.IsEmpty() ? -1 : std::atoi(session);
+            log.disposal = m_db.GetColumn(4);
+            recorded.push_back(log);
+        }
+    }
+    m_db.CloseCursor();
+    const std::uint64_t size = file.Size();
+    for (LogProgress& log : recorded) {
+        if (log.readOffset < 0) log.readOffset = static_cast<long long>(size);
+        if (static_cast<std::uint64_t>(log.readOffset) > size) continue;
+        file.SeekToBegin();
+        if (ContentHash(file, static_cast<std::uint64_t>(log.readOffset)) == log.contentHash)
+            return log;
+    }
+    return {};
+}
+
+// False when the batch is lost. A refused record (a database of an older layout) keeps the
+// kills; only the protection against reading the log a second time is missing then.
+bool ImportRun::RecordProgress(const CString& name, const LogProgress& previous, CStdioFile& file,
+                               std::uint64_t readOffset, int session, const CString& disposal)
+{
+    ImportedLogRecord record;
+    record.fileName = name;
+    file.SeekToBegin();
+    record.contentHash = ContentHash(file, readOffset);
+    record.readOffset = static_cast<long long>(readOffset);
+    record.session = session;
+    record.importedAt = static_cast<long long>(CTime::GetCurrentTime().GetTime());
+    record.disposal = disposal;
+    const CString sql = previous.recorded ? ImportedLogUpdateStatement(record, previous.contentHash)
+                                          : ImportedLogInsertStatement(record);
+    return m_db.Execute(sql) || !BatchLost();
 }
 
 bool ImportRun::BeginBatch()
@@ -455,6 +538,7 @@ void ImportRun::AbandonBatch(DbFailure failure)
     m_tally.Clear();
     m_stored.clear();
     m_nStoredKills = 0;
+    m_bDatabaseFailed = true;
     m_reporter.ShowMessage(TroubleMessage(failure));
 }
 

@@ -39,8 +39,9 @@ public:
 };
 
 enum class ImportOutcome {
-    NoKillLogs,  // nothing matched; the caption says so and the database was not touched
-    Ran,         // the logs were worked through, up to the end, an abort or a failed session
+    NoKillLogs,      // nothing matched; the caption says so and the database was not touched
+    Ran,             // the logs were worked through, up to the end, an abort or a failed session
+    DatabaseFailed,  // the database did not take a batch; its logs stay for the next run
 };
 
 // Kills gathered in one transaction before it is committed; a log is never split, and a

@@ -91,36 +91,111 @@ bool IsSeparatorLine(const CString& line)
     return line.GetLength() == kSeparatorLength && line.Left(4) == "--- ";
 }
 
-bool ParseKillLog(CStdioFile& file, const CString& defaultNick, int joinMultiple,
-                  const KillStoreStep& store, KillLogSession& session)
-{
-    session = KillLogSession();
-    ReadLogLine(file, session.strHeader);
-    StampNumbers(session.strHeader, 0, session.strFromDate, session.strFromTime);
-    bool join = joinMultiple != 0 && !defaultNick.IsEmpty();
+namespace {
 
+// Reads records until the file ends, its format breaks or the store step fails. A reading
+// that goes on later begins where nothing read before is still pending: right after a record
+// that left no separator behind. Every accepted record is such a point, so a later reading
+// never meets a stored record again; it may read again records that were not accepted.
+class RecordReader {
+public:
+    RecordReader(CStdioFile& file, const CString& defaultNick, int joinMultiple,
+                 const KillStoreStep& store, KillLogSession& session)
+        : m_file(file),
+          m_defaultNick(defaultNick),
+          m_join(joinMultiple != 0 && !defaultNick.IsEmpty()),
+          m_store(store),
+          m_session(session)
+    {
+    }
+
+    // False when the store step failed.
+    bool Read(KillLogReadOn& readOn);
+
+private:
+    enum class End { File, Break, StoreFailed };
+    End ReadRecords();
+    void MarkResumePoint()
+    {
+        m_resumeAt = m_file.Position();
+        m_resumeDate = m_session.strToDate;
+        m_resumeTime = m_session.strToTime;
+    }
+
+    CStdioFile& m_file;
+    const CString& m_defaultNick;
+    const bool m_join;
+    const KillStoreStep& m_store;
+    KillLogSession& m_session;
+    std::uint64_t m_resumeAt = 0;
+    CString m_resumeDate;
+    CString m_resumeTime;
+};
+
+bool RecordReader::Read(KillLogReadOn& readOn)
+{
+    MarkResumePoint();
+    const End end = ReadRecords();
+    readOn.resumeAt = readOn.finished ? m_file.Position() : m_resumeAt;
+    // A log that may still grow ends, for now, with its last record read whole.
+    if (!readOn.finished && end != End::StoreFailed) {
+        m_session.strToDate = m_resumeDate;
+        m_session.strToTime = m_resumeTime;
+    }
+    return end != End::StoreFailed;
+}
+
+RecordReader::End RecordReader::ReadRecords()
+{
     CString pending;
     for (;;) {
-        if (pending.IsEmpty() && !ReadLogLine(file, pending)) return true;
-        if (!IsSeparatorLine(pending)) return true;
-        StampNumbers(pending, 4, session.strToDate, session.strToTime);
+        if (pending.IsEmpty() && !ReadLogLine(m_file, pending)) return End::File;
+        if (!IsSeparatorLine(pending)) return End::Break;
+        StampNumbers(pending, 4, m_session.strToDate, m_session.strToTime);
 
-        KillRecord record{session.strToDate, session.strToTime, {}, {}, {}};
+        KillRecord record{m_session.strToDate, m_session.strToTime, {}, {}, {}};
         CString* lines[] = {&record.strKiller, &record.strVictim, &record.strWeapon};
         for (CString* line : lines) {
-            if (!ReadLogLine(file, *line) || line->IsEmpty()) return true;
+            if (!ReadLogLine(m_file, *line)) return End::File;
+            if (line->IsEmpty()) return End::Break;
         }
         CleanNick(record.strKiller);
         CleanNick(record.strVictim);
         CleanWeapon(record.strWeapon);
-        if (join) {
-            JoinNick(record.strKiller, defaultNick);
-            JoinNick(record.strVictim, defaultNick);
+        if (m_join) {
+            JoinNick(record.strKiller, m_defaultNick);
+            JoinNick(record.strVictim, m_defaultNick);
         }
         if (IsAccepted(record)) {
-            if (!store(record)) return false;
-            ++session.nStored;
+            if (!m_store(record)) return End::StoreFailed;
+            ++m_session.nStored;
         }
         pending = NextPending(record);
+        if (pending.IsEmpty()) MarkResumePoint();
     }
+}
+
+}  // namespace
+
+bool ParseKillLog(CStdioFile& file, const CString& defaultNick, int joinMultiple,
+                  const KillStoreStep& store, KillLogSession& session)
+{
+    KillLogReadOn whole;
+    return ParseKillLog(file, defaultNick, joinMultiple, store, session, whole);
+}
+
+bool ParseKillLog(CStdioFile& file, const CString& defaultNick, int joinMultiple,
+                  const KillStoreStep& store, KillLogSession& session, KillLogReadOn& readOn)
+{
+    session = KillLogSession();
+    if (readOn.fromStart) {
+        const bool header = ReadLogLine(file, session.strHeader);
+        StampNumbers(session.strHeader, 0, session.strFromDate, session.strFromTime);
+        // A log that may still grow is read again from its start while it holds no line.
+        if (!header && !readOn.finished) {
+            readOn.resumeAt = 0;
+            return true;
+        }
+    }
+    return RecordReader(file, defaultNick, joinMultiple, store, session).Read(readOn);
 }

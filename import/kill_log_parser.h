@@ -4,6 +4,7 @@
 // step before it reads on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/text_file.h"
@@ -31,6 +32,19 @@ struct KillLogSession {
 
 using KillStoreStep = std::function<bool(const KillRecord&)>;
 
+// A reading of a log in pieces, as the game appends to it. It begins at the start of the
+// file (header first) or where an earlier reading stopped. While the log may still grow, a
+// record that the file does not hold whole yet is not read: the reading stops before it and
+// the next one goes on from there (the file is then expected to end after a complete line,
+// see CStdioFile::LimitTo). A finished log ends as a whole file does: a record cut off by
+// its end is lost.
+struct KillLogReadOn {
+    bool fromStart = true;  // in: the header line comes first
+    bool finished = true;   // in: nothing more will be appended
+    // out: where the next reading of the log would begin
+    std::uint64_t resumeAt = 0;
+};
+
 // The next line without its line break and without NUL bytes, cut to its first 4096
 // bytes; false (and `line` empty) at the end of the file or when the read fails.
 bool ReadLogLine(CStdioFile& file, CString& line);
@@ -44,3 +58,7 @@ bool IsSeparatorLine(const CString& line);
 // filled in either case.
 bool ParseKillLog(CStdioFile& file, const CString& defaultNick, int joinMultiple,
                   const KillStoreStep& store, KillLogSession& session);
+// The same for a piece of a log. While the log may grow, the session ends with the last
+// record read whole; its start is read only from the start of the file.
+bool ParseKillLog(CStdioFile& file, const CString& defaultNick, int joinMultiple,
+                  const KillStoreStep& store, KillLogSession& session, KillLogReadOn& readOn);

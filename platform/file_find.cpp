@@ -43,6 +43,11 @@ size_t FolderLength(const std::string& pattern)
 
 }  // namespace
 
+bool NameMatchesPattern(const CString& pattern, const CString& name)
+{
+    return MatchesWildcard(pattern.GetString(), name.GetString());
+}
+
 BOOL CFileFind::FindFile(const CString& pattern)
 {
     Close();
@@ -66,6 +71,8 @@ BOOL CFileFind::FindFile(const CString& pattern)
             entry.system = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
             entry.length = static_cast<uint64_t>(info.st_size);
             entry.lastWrite = info.st_mtime;
+            entry.lastWriteNanoseconds =
+                static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
         } else {
             entry.system = true;  // a link to nowhere
         }
@@ -151,4 +158,10 @@ BOOL CFileFind::GetLastWriteTime(CTime& time) const
     if (!entry) return FALSE;
     time = CTime(entry->lastWrite);
     return TRUE;
+}
+
+std::int64_t CFileFind::GetLastWriteNanoseconds() const
+{
+    const Entry* entry = Current();
+    return entry ? entry->lastWriteNanoseconds : 0;
 }

@@ -16,6 +16,9 @@
 // Wildcards `*` and `?` are allowed in the last component only and match without
 // regard to letter case. Entries come sorted by name (byte order), "." and ".."
 // included when the pattern matches them, so runs are repeatable.
+// Whether a name matches a pattern of `*` and `?` wildcards, without regard to letter case.
+bool NameMatchesPattern(const CString& pattern, const CString& name);
+
 class CFileFind {
 public:
     // Lists the folder; TRUE when at least one entry matches. No entry is current yet.
@@ -38,6 +41,9 @@ public:
     BOOL IsSystem() const;
     uint64_t GetLength() const;
     BOOL GetLastWriteTime(CTime& time) const;
+    // The last write in nanoseconds since 1970, as finely as the file system keeps it: which
+    // of two logs the game wrote last, when both changed within the same second.
+    std::int64_t GetLastWriteNanoseconds() const;
 
 private:
     struct Entry {
@@ -47,6 +53,7 @@ private:
         bool system = false;
         uint64_t length = 0;
         time_t lastWrite = 0;
+        std::int64_t lastWriteNanoseconds = 0;
     };
     const Entry* Current() const;
 

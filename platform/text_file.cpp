@@ -4,13 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/windows_path.h"
 
@@ -18,41 +15,6 @@ namespace {
 
 // Kill logs are read line by line at tens of thousands of lines a second.
 constexpr size_t kReadBufferSize = 1 << 20;
-// Where no lease can be taken, a file that a program writes to is expected to change
-// within this time.
-constexpr auto kGrowthWait = std::chrono::milliseconds(200);
-
-// A program that opens a leased file for writing makes the kernel signal the lease holder,
-// by default with SIGIO, whose default action ends the process. The lease is given up when
-// the file is closed; the signal itself carries nothing the reader needs.
-void IgnoreLeaseBreakSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction current {};
-        if (sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            signal(SIGIO, SIG_IGN);
-    });
-}
-
-struct SizeAndTime {
-    off_t size = 0;
-    timespec modified{};
-    bool operator==(const SizeAndTime& other) const
-    {
-        return size == other.size && modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-bool ReadSizeAndTime(int fd, SizeAndTime& result)
-{
-    struct stat info;
-    if (fstat(fd, &info) != 0) return false;
-    result.size = info.st_size;
-    result.modified = info.st_mtim;
-    return true;
-}
 
 }  // namespace
 
@@ -61,31 +23,22 @@ bool CStdioFile::Open(const CString& path)
     Close();
     m_fd = open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) return false;
+    m_bufferStart = 0;
+    m_limit = UINT64_MAX;
     m_buffer = std::make_unique<char[]>(kReadBufferSize);
     return true;
-}
-
-bool CStdioFile::IsBeingWritten()
-{
-    if (m_fd < 0) return false;
-    IgnoreLeaseBreakSignal();
-    // A read lease is refused while any process has the file open for writing.
-    if (fcntl(m_fd, F_SETLEASE, F_RDLCK) == 0) return false;
-    if (errno == EAGAIN || errno == EBUSY) return true;
-    // NOTE: leases need the file's owner (or CAP_LEASE) and a local file system; elsewhere
-    // a file that changes while we wait is taken for one being written.
-    SizeAndTime before, after;
-    if (!ReadSizeAndTime(m_fd, before)) return false;
-    std::this_thread::sleep_for(kGrowthWait);
-    return !ReadSizeAndTime(m_fd, after) || !(before == after);
 }
 
 bool CStdioFile::FillBuffer()
 {
     if (m_begin < m_end) return true;
+    m_bufferStart += m_end;
     m_begin = m_end = 0;
+    if (m_bufferStart >= m_limit) return false;
+    const size_t wanted =
+        static_cast<size_t>(std::min<std::uint64_t>(kReadBufferSize, m_limit - m_bufferStart));
     for (;;) {
-        const ssize_t count = read(m_fd, m_buffer.get(), kReadBufferSize);
+        const ssize_t count = read(m_fd, m_buffer.get(), wanted);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return false;
         m_end = static_cast<size_t>(count);
@@ -137,8 +90,39 @@ size_t CStdioFile::Read(void* buffer, size_t count)
 
 bool CStdioFile::SeekToBegin()
 {
+    return Seek(0);
+}
+
+bool CStdioFile::Seek(std::uint64_t offset)
+{
     m_begin = m_end = 0;
-    return m_fd >= 0 && lseek(m_fd, 0, SEEK_SET) == 0;
+    m_bufferStart = offset;
+    return m_fd >= 0 &&
+           lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+std::uint64_t CStdioFile::Size() const
+{
+    struct stat info;
+    if (m_fd < 0 || fstat(m_fd, &info) != 0) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::uint64_t CStdioFile::EndOfLastLine() const
+{
+    // Read backwards in pieces without moving the reading position.
+    char piece[4096];
+    for (std::uint64_t end = Size(); end > 0;) {
+        const std::uint64_t begin = end > sizeof piece ? end - sizeof piece : 0;
+        const ssize_t count =
+            pread(m_fd, piece, static_cast<size_t>(end - begin), static_cast<off_t>(begin));
+        if (count <= 0) return 0;
+        for (ssize_t i = count; i > 0; --i) {
+            if (piece[i - 1] == '\n') return begin + static_cast<std::uint64_t>(i);
+        }
+        end = begin;
+    }
+    return 0;
 }
 
 void CStdioFile::Close()
@@ -148,4 +132,6 @@ void CStdioFile::Close()
     m_fd = -1;
     m_buffer.reset();
     m_begin = m_end = 0;
+    m_bufferStart = 0;
+    m_limit = UINT64_MAX;
 }

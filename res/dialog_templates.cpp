@@ -40,20 +40,23 @@ constexpr ControlResource kOptionsControls[] = {
     {S,    K::Static,       "Default nickname",                5, 20,  70, 10, kStyleNone},
     {S,    K::Static,       "Backup KillLog-files",            5, 36,  70, 10, kStyleNone},
     {S,    K::Static,       "Join default nick when similar",  5, 51, 100, 10, kStyleNone},
+    {S,    K::Static,       "Import new kills automatically",  5, 66, 100, 10, kStyleNone},
     {S,    K::Static,       ":",                             110,  5,   5, 10, kTextCenter},
     {S,    K::Static,       ":",                             110, 20,   5, 10, kTextCenter},
     {S,    K::Static,       ":",                             110, 36,   5, 10, kTextCenter},
     {S,    K::Static,       ":",                             110, 51,   5, 10, kTextCenter},
+    {S,    K::Static,       ":",                             110, 66,   5, 10, kTextCenter},
     {1020, K::Edit,         "",                              120,  5, 125, 12, kField, "Soldat directory"},
     {1021, K::PushButton,   "...",                           249,  5,  10, 12, kStyleNone, "Browse for the Soldat directory"},
     {1015, K::Edit,         "",                              120, 20, 140, 12, kField, "Default nickname"},
     {1023, K::AutoCheckBox, "",                              120, 36,  15, 10, kStyleNone, "Backup KillLog-files"},
     {1024, K::AutoCheckBox, "",                              120, 51,  15, 10, kStyleNone, "Join default nick when similar"},
-    {S,    K::EtchedLine,   "",                                5, 65, 255,  2, kStyleNone},
-    {S,    K::Icon,         "144",                           211, 58,  20, 20, kStyleNone},
-    {1025, K::PushButton,   " &Save",                          5, 75,  40, 15, kStyleNone},
-    {3,    K::PushButton,   "&Rename old nick",               55, 75,  65, 15, kStyleNone},
-    {2,    K::PushButton,   "&Cancel ",                      220, 75,  40, 15, kStyleNone},
+    {1026, K::AutoCheckBox, "",                              120, 66,  15, 10, kStyleNone, "Import new kills automatically"},
+    {S,    K::EtchedLine,   "",                                5, 80, 255,  2, kStyleNone},
+    {S,    K::Icon,         "144",                           211, 73,  20, 20, kStyleNone},
+    {1025, K::PushButton,   " &Save",                          5, 90,  40, 15, kStyleNone},
+    {3,    K::PushButton,   "&Rename old nick",               55, 90,  65, 15, kStyleNone},
+    {2,    K::PushButton,   "&Cancel ",                      220, 90,  40, 15, kStyleNone},
 };
 
 constexpr ControlResource kDemoPlayerControls[] = {
@@ -86,7 +89,7 @@ constexpr ControlResource kUpdateNickControls[] = {
 
 constexpr std::array kDialogs = {
     DialogResource{102, "Fragora",                        220, 351, kMinimizeBox | kShowInTaskbar, kMainControls, 85, 280},
-    DialogResource{139, "Options",                        265,  97, kDialogNone, kOptionsControls},
+    DialogResource{139, "Options",                        265, 112, kDialogNone, kOptionsControls},
     DialogResource{140, "Demo Player",                    244, 270, kDialogNone, kDemoPlayerControls, 5, 245},
     DialogResource{141, "Rename",                         165,  46, kDialogNone, kRenameControls},
     DialogResource{145, "Readme",                         265, 269, kDialogNone, kReadmeControls},

@@ -203,7 +203,8 @@ std::vector<std::int64_t> Generator::SessionStarts()
     std::int64_t sessionLength = m_options.recordsPerSession * m_maxRecordStep + 60;
     for (size_t i = 1; i < starts.size(); ++i)
         starts[i] = std::max(starts[i], starts[i - 1] + sessionLength);
-    // Nothing lies in the future, however many sessions were asked for.
+    // Nothing lies in the future, however many sessions were asked for: the last record
+    // lies two minutes before now at the latest, so the game counts as closed since.
     std::int64_t late = starts.empty() ? 0 : starts.back() + sessionLength - (m_now - 60);
     for (std::int64_t& start : starts) start -= std::max<std::int64_t>(late, 0);
     return starts;
@@ -259,6 +260,11 @@ void Generator::WriteLog(const fs::path& logDir, std::int64_t start, std::ofstre
         ++stored;
     }
     OpenForWriting(logDir / name) << text;
+    // The game last wrote the log at its last kill: the logs are those of a game that has
+    // been closed since.
+    fs::last_write_time(logDir / name,
+                        std::chrono::file_clock::from_sys(
+                            std::chrono::system_clock::time_point(std::chrono::seconds(t))));
     sessions << name << '\t' << DateNumber(first) << '\t' << TimeNumber(first) << '\t'
              << DateNumber(last) << '\t' << TimeNumber(last) << '\t' << stored << '\n';
     m_summary.logFiles++;

@@ -69,6 +69,7 @@ CFragoraDlg& MainWindow()
 struct WorkerStart {
     unsigned (*procedure)(void*);
     void* handle;
+    CFragoraDlg* window;
     std::atomic<int>* workers;
 };
 
@@ -181,6 +182,7 @@ BOOL CFragoraDlg::OnInitDialog()
     }
     RestoreLastView();
     UpdateData(FALSE);
+    WatchKillLogs();
     EnableControls(FALSE);
     // Everything that reads the database runs on a worker, so the window paints at once.
     StartWorker(OpeningThreadProc);
@@ -414,7 +416,7 @@ void CFragoraDlg::StartWorker(unsigned (*procedure)(void*))
 {
     ++m_nWorkers;
     auto start = std::make_unique<WorkerStart>(
-        WorkerStart{procedure, const_cast<void*>(GetSafeHwnd()), &m_nWorkers});
+        WorkerStart{procedure, const_cast<void*>(GetSafeHwnd()), this, &m_nWorkers});
     if (AfxBeginThread(&CFragoraDlg::RunWorker, start.get())) {
         start.release();
         return;
@@ -429,6 +431,8 @@ unsigned CFragoraDlg::RunWorker(void* start)
 {
     const std::unique_ptr<WorkerStart> worker(static_cast<WorkerStart*>(start));
     const unsigned exitCode = worker->procedure(worker->handle);
+    // Still counted, so the window cannot close while it looks.
+    worker->window->StartWaitingImport(1);
     --*worker->workers;
     return exitCode;
 }

@@ -6,7 +6,8 @@
 //   ui/fragora_dlg_statistics.cpp  FillNickLists, FillWeaponList, ClearWeaponStats,
 //                                  ComputeStatistics, ResolveNickname: the window's
 //                                  view of the statistics core in stats/
-//   ui/fragora_dlg_import.cpp      ImportKillLogs, the window over the import run
+//   ui/fragora_dlg_import.cpp      ImportKillLogs, the window over the import run, and
+//                                  the import it starts by itself
 //   ui/first_start_check.cpp    RunFirstStartCheck
 //   ui/side_dialogs_launch.cpp  OnOptions, OnReplay, OnHelpRequest
 //   ui/list_actions.cpp         the lists' context menus: copy, CSV export
@@ -21,9 +22,11 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "app/settings.h"
 #include "export/table_text.h"
+#include "platform/folder_watch.h"
 #include "platform/local_time.h"
 #include "platform/shell_execute.h"
 #include "platform/window/controls.h"
@@ -130,6 +133,22 @@ public:
     // True while no worker chain runs: the Quit button is enabled and every
     // worker thread has ended.
     bool IsIdle() const;
+
+    // The automatic import: while the setting is on, a write of the game to its kill logs
+    // starts the import when the window is idle and no side dialog is open, or else as soon
+    // as it is. Called again whenever the settings change.
+    void WatchKillLogs();
+    // Keeps the window from importing by itself while a side dialog is open.
+    class SideDialogOpen {
+    public:
+        explicit SideDialogOpen(CFragoraDlg& window) : m_window(window) { ++window.m_nSideDialogs; }
+        ~SideDialogOpen();
+        SideDialogOpen(const SideDialogOpen&) = delete;
+        SideDialogOpen& operator=(const SideDialogOpen&) = delete;
+
+    private:
+        CFragoraDlg& m_window;
+    };
     // Worker threads alive now.
     int RunningWorkers() const { return m_nWorkers; }
 
@@ -222,6 +241,11 @@ private:
     CButton& Button(int id) const;
     // The thread body around every procedure: counts the living worker threads.
     static unsigned RunWorker(void* start);
+    // A write to the kill logs: an import now, or once the window is free.
+    void OnKillLogsChanged();
+    // Starts the import that waits for the window, when nothing else runs but
+    // `runningWorkers` threads (the one that calls it, at its end).
+    void StartWaitingImport(int runningWorkers);
 
     std::atomic<int> m_nWorkers{0};
     // Set when the user closed the window while busy and wants it closed once the
@@ -233,6 +257,11 @@ private:
     // The loser of the last view, chosen again by the opening's nickname lists.
     CString m_strRestoreLoser;
     bool m_bViewRestored = false;  // the view came back and is kept at the close
+    std::unique_ptr<CFolderWatch> m_killLogWatch;
+    std::atomic<bool> m_bImportWaiting{false};  // a write came while the window was busy
+    int m_nSideDialogs = 0;
+    // The running import was started by the window itself (its captions say so).
+    std::atomic<bool> m_bAutomaticImport{false};
     ChartSubject m_chartSubject;   // written before the chart's worker starts, read by it
     // The rename a RenameThreadProc carries out; written before it starts.
     CString m_strRenameNew;

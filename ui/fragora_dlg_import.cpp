@@ -4,6 +4,7 @@
 #include "db/kill_db.h"
 #include "import/kill_log_import.h"
 #include "platform/window/message_box.h"
+#include "platform/window/ui_thread.h"
 #include "platform/windows_path.h"
 #include "ui/fragora_dlg.h"
 
@@ -23,18 +24,22 @@ CString GroupedCount(long long count)
 
 class MainWindowReporter : public ImportReporter {
 public:
-    explicit MainWindowReporter(CFragoraDlg& window) : m_window(window) {}
+    // An import the window started by itself says so in each caption.
+    MainWindowReporter(CFragoraDlg& window, bool automatic)
+        : m_window(window), m_captionHead(automatic ? "New kills, imported automatically: " : "")
+    {
+    }
 
     // Once the logs are counted every caption says how far the run is.
     void SetCaption(const CString& caption) override
     {
         if (m_logCount <= 0) {
-            m_window.m_progress.SetWindowText(caption);
+            m_window.m_progress.SetWindowText(m_captionHead + caption);
             return;
         }
         const int current = std::min(m_logsDone + 1, m_logCount);
-        m_window.m_progress.SetWindowText(FormatString("%d of %d logs: ", current, m_logCount) +
-                                          caption);
+        m_window.m_progress.SetWindowText(
+            m_captionHead + FormatString("%d of %d logs: ", current, m_logCount) + caption);
     }
     void SetPos(int position) override { m_window.m_progress.SetPos(position); }
     void SetRange(short low, short high) override
@@ -66,6 +71,7 @@ public:
 
 private:
     CFragoraDlg& m_window;
+    const CString m_captionHead;
     int m_logCount = 0;
     int m_logsDone = 0;  // worked through, stored or not
     int m_logsStored = 0;
@@ -76,8 +82,9 @@ private:
 
 void CFragoraDlg::ImportKillLogs()
 {
-    MainWindowReporter reporter(*this);
+    MainWindowReporter reporter(*this, m_bAutomaticImport);
     const ImportOutcome outcome = ImportKillLogFiles(theKillDb, m_settings, reporter);
+    m_bAutomaticImport = false;
     CWnd* import = GetDlgItem(IDC_IMPORT);
     if (outcome == ImportOutcome::NoKillLogs) {
         // Nothing was stored, so nothing is refreshed: the window is idle again at once.
@@ -100,4 +107,47 @@ void CFragoraDlg::ImportKillLogs()
     // again; their run makes the window idle.
     import->EnableWindow(FALSE);
     StartWorker(NickListsThreadProc);
+}
+
+void CFragoraDlg::WatchKillLogs()
+{
+    m_killLogWatch.reset();
+    if (!m_settings.bAutoImport) return;
+    auto watch = std::make_unique<CFolderWatch>();
+    // A game directory without its kill-log folder yet is watched from the next change of
+    // the settings on.
+    if (!watch->Watch(KillLogFolder(m_settings.strSoldatDir), "KillLog*.txt")) return;
+    watch->OnChange([this] { OnKillLogsChanged(); });
+    m_killLogWatch = std::move(watch);
+}
+
+void CFragoraDlg::OnKillLogsChanged()
+{
+    m_bImportWaiting = true;
+    StartWaitingImport(0);
+}
+
+void CFragoraDlg::StartWaitingImport(int runningWorkers)
+{
+    if (!m_bImportWaiting) return;
+    RunOnUiThread([&] {
+        if (!m_bImportWaiting || m_nWorkers != runningWorkers || m_nSideDialogs > 0 ||
+            !Button(IDCANCEL).IsWindowEnabled())
+            return;
+        m_bImportWaiting = false;
+        // The user's click on Import finds the run as if it had started it: Abort stops it.
+        UpdateData(TRUE);
+        EnableControls(FALSE);
+        m_bAutomaticImport = true;
+        CButton& import = Button(IDC_IMPORT);
+        import.SetWindowText("&Abort");
+        import.EnableWindow(TRUE);
+        StartWorker(ImportThreadProc);
+    });
+}
+
+CFragoraDlg::SideDialogOpen::~SideDialogOpen()
+{
+    --m_window.m_nSideDialogs;
+    m_window.StartWaitingImport(0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/fragora_app.h"
 #include "platform/user_folders.h"
 #include "platform/window/message_box.h"
 #include "platform/windows_path.h"
@@ -48,6 +49,7 @@ void COptionsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_BACKUP_LOG_FILES, m_bBackupLogFiles);
     DDX_Text(pDX, IDC_DEFAULT_NICK, m_strDefaultNick);
     DDX_Check(pDX, IDC_JOIN_MULTIPLE, m_bJoinMultiple);
+    DDX_Check(pDX, IDC_AUTO_IMPORT, m_bAutoImport);
     DDX_Text(pDX, IDC_SOLDAT_DIR, m_strSoldatDir);
 }
 

@@ -1,4 +1,4 @@
-// The options: game directory, default nickname and the two import switches,
+// The options: game directory, default nickname and the three import switches,
 // with a folder browser for the directory and the nickname rename.
 #pragma once
 
@@ -14,6 +14,7 @@ enum OptionsControl : int {
     IDC_BACKUP_LOG_FILES = 1023,
     IDC_JOIN_MULTIPLE = 1024,
     IDC_SAVE = 1025,
+    IDC_AUTO_IMPORT = 1026,
 };
 
 class COptionsDlg : public CProgramDialog {
@@ -25,6 +26,7 @@ public:
     BOOL m_bBackupLogFiles = FALSE;
     CString m_strDefaultNick;
     BOOL m_bJoinMultiple = FALSE;
+    BOOL m_bAutoImport = FALSE;
     CString m_strSoldatDir;
 
 protected:

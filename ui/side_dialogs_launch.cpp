@@ -14,11 +14,15 @@ void CFragoraDlg::OnOptions()
     dialog.m_strSoldatDir = m_settings.strSoldatDir;
     dialog.m_strDefaultNick = m_settings.strDefaultNick;
     dialog.m_bJoinMultiple = m_settings.bJoinMultiple;
+    dialog.m_bAutoImport = m_settings.bAutoImport;
+    const SideDialogOpen open(*this);
     if (dialog.DoModal() != IDOK) return;
     m_settings.bBackupLogFiles = dialog.m_bBackupLogFiles;
     m_settings.strSoldatDir = dialog.m_strSoldatDir;
     m_settings.strDefaultNick = dialog.m_strDefaultNick;
     m_settings.bJoinMultiple = dialog.m_bJoinMultiple;
+    m_settings.bAutoImport = dialog.m_bAutoImport;
+    WatchKillLogs();
     if (!SaveSettings()) {
         AfxMessageBox("Can't save the settings to ''" + g_strProgramDir +
                       "Fragora.INI''.\n\nThe new settings hold until Fragora is closed.");
@@ -34,6 +38,7 @@ void CFragoraDlg::OnReplay()
     }
     CDemoPlayerDlg dialog;
     dialog.m_strSoldatDir = m_settings.strSoldatDir;
+    const SideDialogOpen open(*this);
     dialog.DoModal();
 }
 

@@ -135,6 +135,23 @@ TEST(Settings, SaveWritesFiveKeysAndKeepsCredentials)
               "JOIN_MULTIPLE=0\r\n");
 }
 
+// The automatic import is saved once it was switched on, and read back.
+TEST(Settings, AutomaticImportIsSavedOnceSwitchedOn)
+{
+    TempDir dir;
+    const std::string path = dir.write("Fragora.INI", "[FRAGORA]\r\nFIRST_START=0\r\n");
+    Settings settings;
+    for (const int on : {1, 0}) {
+        settings.bAutoImport = on;
+        ASSERT_TRUE(SaveSettings(settings, path.c_str()));
+        EXPECT_NE(TempDir::read(path).find("AUTO_IMPORT=" + std::to_string(on) + "\r\n"),
+                  std::string::npos);
+        Settings read;
+        LoadSettings(read, path.c_str(), [](Settings&) { FAIL(); });
+        EXPECT_EQ(read.bAutoImport, on);
+    }
+}
+
 // A full disk at the moment of saving: the save says so and the file keeps every byte,
 // the password line included.
 TEST(Settings, SaveOnAFullDiskLeavesTheOldFileWhole)

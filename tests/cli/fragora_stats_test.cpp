@@ -5,7 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "support/csv_reader.h"
@@ -529,6 +533,59 @@ TEST(FragoraStatsInitDb, MakesTheTablesOnceAndRefusesADatabaseThatHasThem)
     const ProcessRun noTarget = RunStats({"init-db"}, programDir.path());
     EXPECT_EQ(noTarget.exitCode, 2);
     EXPECT_NE(noTarget.err.find("init-db needs --dsn NAME or --database FILE"), std::string::npos);
+}
+
+// Following a game server that writes as the game does: kills arrive while both run, the
+// server's last flush too, and SIGTERM ends the follower with status 0 and nothing lost. The
+// log the server wrote last is still in place: the server may start again and append to it.
+TEST_F(FragoraStatsImport, FollowsAServerAndStopsOnSigterm)
+{
+    const std::string written = m_game.file("written.tsv");
+    fs::create_directories(m_game.file("logs/kills"));
+    QProcess server;
+    server.start(SIMULATE_GAME_SERVER_PROGRAM,
+                 {QString::fromStdString(m_game.path()), "--kill-every-ms", "10",
+                  "--flush-every-ms", "200", "--written-tsv", QString::fromStdString(written)});
+    ASSERT_TRUE(server.waitForStarted());
+    QProcess follower;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FRAGORA_PROGRAM_DIR", QString::fromStdString(m_programDir.path()));
+    follower.setProcessEnvironment(environment);
+    follower.start(FRAGORA_STATS_PROGRAM,
+                   {"--database", QString::fromStdString(m_database.file()), "import",
+                    QString::fromStdString(m_game.path()), "--follow", "--no-backup"});
+    ASSERT_TRUE(follower.waitForStarted());
+
+    // Waits (with a generous bound, for a loaded machine) until the database holds `kills`.
+    const auto waitForKills = [&](long long kills) {
+        for (int i = 0; i < 600 && m_database.QueryInt("SELECT COUNT(*) FROM kill") < kills; ++i)
+            QThread::msleep(100);
+        return m_database.QueryInt("SELECT COUNT(*) FROM kill");
+    };
+    EXPECT_GE(waitForKills(50), 50) << "while the server runs";
+    ASSERT_EQ(server.state(), QProcess::Running);
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(30000));
+    const std::string figures = server.readAllStandardOutput().toStdString();
+    EXPECT_NE(figures.find(" dropped 0 "), std::string::npos) << figures;
+    long long writtenKills = 0;
+    std::ifstream tsv(written);
+    for (std::string line; std::getline(tsv, line);) ++writtenKills;
+    EXPECT_EQ(waitForKills(writtenKills), writtenKills);
+
+    ::kill(static_cast<pid_t>(follower.processId()), SIGTERM);
+    ASSERT_TRUE(follower.waitForFinished(30000));
+    EXPECT_EQ(follower.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(follower.exitCode(), 0) << follower.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromUtf8(follower.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(
+            QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d logs \\d+ kills \\d+$")))
+            << line.toStdString();
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), writtenKills);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_game.file("logs/kills")), {}), 1);
 }
 
 }  // namespace

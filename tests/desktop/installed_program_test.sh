@@ -17,7 +17,8 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 id=org.fragora.Fragora
 expected=(bin/fragora bin/fragora-stats share/fragora/Readme.txt share/fragora/Fragora.ttf
           "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-          share/man/man1/fragora.1.gz share/man/man1/fragora-stats.1.gz)
+          share/man/man1/fragora.1.gz share/man/man1/fragora-stats.1.gz
+          lib/systemd/user/fragora-follow.service)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -29,6 +30,8 @@ done
     " 0 0 0 48 0 0 0 48" ]] || fail "the 48-pixel icon is not 48 pixels"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
+grep -qx 'ExecStart=fragora-stats import ${FRAGORA_GAME_DIR} --follow' \
+    "$prefix/lib/systemd/user/fragora-follow.service" || fail "the user service's program"
 appstreamcli validate "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 
 [[ "$("$prefix/bin/fragora" --version)" == Fragora\ * ]] || fail "--version"

@@ -108,8 +108,11 @@ public:
         for (const auto& entry : fs::directory_iterator(m_games[from].file("Logs/Kills")))
             logs.push_back(entry.path());
         std::sort(logs.begin(), logs.end());
-        fs::copy_file(logs.at(nth),
-                      m_games[to].file("Logs/Kills/" + logs.at(nth).filename().string()));
+        const std::string copy = m_games[to].file("Logs/Kills/" + logs.at(nth).filename().string());
+        fs::copy_file(logs.at(nth), copy);
+        // Passed on with its time, as archives and copies that keep times do: a log of a game
+        // closed long ago.
+        fs::last_write_time(copy, fs::last_write_time(logs.at(nth)));
     }
 
     // With onEachLine the child imports once for every line written to it, all on one

@@ -2,7 +2,12 @@
 // end sequence and the window idle again.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -37,6 +42,9 @@ TEST(ImportRun, ImportedKillsReachTheListsAndTheWindowIsIdleAfterwards)
     MainWindowFixture window("BACKUP_LOG_FILES=0\r\n");
     const std::string log =
         window.database().folder().write("Soldat/Logs/Kills/KillLog-1.txt", kLog);
+    // The game that wrote it was closed an hour ago.
+    std::filesystem::last_write_time(
+        log, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     window.Run([&](CFragoraDlg& dlg) {
         Click(dlg, IDC_IMPORT);
         EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Abort");
@@ -80,6 +88,48 @@ TEST(ImportRun, ClosingDuringAnImportAsksThenAbortsAndClosesOnceTheRunHasEnded)
     });
     // The abort came before the first log.
     EXPECT_EQ(window.database().QueryInt("SELECT COUNT(*) FROM kill"), 0);
+}
+
+// With the option on, the window imports by itself when the game writes to its kill logs
+// while the window is idle, and a write during another run waits for it; the game's log
+// stays in place. Without the option a write changes nothing.
+TEST(ImportRun, TheWindowImportsNewKillsByItselfWhenAsked)
+{
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic);
+        MainWindowFixture window(std::string("BACKUP_LOG_FILES=0\r\nAUTO_IMPORT=") +
+                                 (automatic ? "1" : "0") + "\r\n");
+        std::filesystem::create_directories(window.database().folder().file("Soldat/Logs/Kills"));
+        const std::string log = window.database().folder().file("Soldat/Logs/Kills/KillLog-1.txt");
+        const auto kills = [&] { return window.database().QueryInt("SELECT COUNT(*) FROM kill"); };
+        // Events are processed until the kills are stored, within the seams' patience.
+        const auto waitForKills = [&](CFragoraDlg& dlg, long long count) {
+            for (int i = 0; i < (automatic ? 1500 : 25) && kills() < count; ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(20);
+            }
+            EXPECT_TRUE(WaitUntilIdle(dlg));
+        };
+        window.Run([&](CFragoraDlg& dlg) {
+            ASSERT_TRUE(WaitUntilIdle(dlg));
+            std::ofstream(log, std::ios::binary) << kLog;
+            waitForKills(dlg, 2);
+            EXPECT_EQ(kills(), automatic ? 2 : 0);
+            if (!automatic) return;
+            EXPECT_TRUE(std::filesystem::exists(log)) << "the game may append to it";
+            EXPECT_NE(dlg.m_cbWinner.FindStringExact(-1, "Viper"), CB_ERR);
+            EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Import");
+
+            // A write while the user's own run is under way.
+            dlg.m_bFilterTime = TRUE;
+            dlg.UpdateData(FALSE);
+            Click(dlg, IDC_FILTER_TIME);
+            std::ofstream(log, std::ios::app | std::ios::binary)
+                << "--- 08-01-01 10:00:12\r\nStinger\r\nViper\r\nM79\r\n";
+            waitForKills(dlg, 3);
+            EXPECT_EQ(kills(), 3);
+        });
+    }
 }
 
 }  // namespace

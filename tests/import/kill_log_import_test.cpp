@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -84,9 +85,11 @@ protected:
         m_settings.bBackupLogFiles = 0;
     }
 
+    // A log of a game that was closed an hour ago, as the logs are written: in name order.
     void WriteLog(const std::string& name, const std::string& text) const
     {
-        m_game.write("Logs/Kills/" + name, text);
+        const std::string path = m_game.write("Logs/Kills/" + name, text);
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
     std::string LogFile(const std::string& name) const { return m_game.file("Logs/Kills/" + name); }
     // The path as the run names it in its messages: the game directory as set, then
@@ -426,39 +429,60 @@ TEST_F(KillLogImportTest, AbortFinishesTheCurrentFileAndLeavesTheRest)
     EXPECT_EQ(Steps(), 2);
 }
 
-// A run stopped after its commit but before the file was deleted or renamed leaves the
-// file in place with its kills stored: the next run only disposes of it, as recorded.
-TEST_F(KillLogImportTest, StoredLogLeftInPlaceIsDisposedOfNotStoredAgain)
+// A run that stored a log but did not dispose of it (it was stopped right after its commit,
+// or the log's folder was not writable) leaves the log in place with its kills stored. The
+// next run does not store it again; it disposes of it under its own settings: a log is kept
+// as a backup when either run asked for one, and deleted only when neither did.
+TEST_F(KillLogImportTest, StoredLogLeftInPlaceIsDisposedOfUnderTheNextRunsSettings)
 {
+    struct Case {
+        int firstBackup;
+        bool folderReadOnly;  // else the first run stops before the disposal
+        int nextBackup;
+        std::vector<std::string> folder;
+    };
+    const Case cases[] = {
+        {0, false, 0, {}}, {0, false, 1, {"KillLog-a.txt_y1"}}, {0, true, 1, {"KillLog-a.txt_y1"}},
+        {0, true, 0, {}},  {1, false, 0, {"KillLog-a.txt_y1"}}, {1, true, 1, {"KillLog-a.txt_y1"}},
+    };
     const std::string log = Log("10:00:00", {{"A", "B", "Bow"}});
-    for (int backup : {0, 1}) {
-        SCOPED_TRACE(backup);
-        m_settings.bBackupLogFiles = backup;
-        const std::string name = "KillLog-" + std::to_string(backup) + ".txt";
-        WriteLog(name, log);
-        Import();
-        const auto kills = Kills();
-        const auto sessions = Sessions();
-        const auto folder = LogFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstBackup << c.folderReadOnly << c.nextBackup);
+        for (const char* table : {"kill", "session", "imported_log"})
+            m_database.Exec(CString("DELETE FROM ") + table);
+        m_reporter.messages.clear();
+        m_settings.bBackupLogFiles = c.firstBackup;
+        WriteLog("KillLog-a.txt", log);
+        if (c.folderReadOnly) {
+            fs::permissions(m_game.file("Logs/Kills"), fs::perms::owner_write,
+                            fs::perm_options::remove);
+            PlainUser plain;
+            Import();
+            fs::permissions(m_game.file("Logs/Kills"), fs::perms::owner_write,
+                            fs::perm_options::add);
+            EXPECT_EQ(m_reporter.messages.size(), 1u);
+        } else {
+            Import();
+            // The state a run stopped before the disposal leaves.
+            if (c.firstBackup) fs::remove(LogFile("KillLog-a.txt_y1"));
+            WriteLog("KillLog-a.txt", log);
+        }
+        ASSERT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
 
-        // The state the interrupted run would have left.
-        if (backup)
-            fs::rename(LogFile(name + FormatString("_y%d", backup + 1).str()), LogFile(name));
-        else
-            WriteLog(name, log);
-        m_settings.bBackupLogFiles = 1 - backup;  // the recorded outcome counts, not the setting
+        m_reporter.messages.clear();
+        m_settings.bBackupLogFiles = c.nextBackup;
         Import();
-
-        EXPECT_EQ(Kills(), kills);
-        EXPECT_EQ(Sessions(), sessions);
-        EXPECT_EQ(LogFolder(), folder);
+        EXPECT_TRUE(m_reporter.messages.empty());
+        EXPECT_EQ(Kills(), std::vector<std::string>{"0 A>B Bow"});
+        EXPECT_EQ(Sessions(), std::vector<std::string>{"0 100000-100000"});
+        EXPECT_EQ(LogFolder(), c.folder);
+        fs::remove_all(m_game.file("Logs/Kills"));
     }
-    EXPECT_TRUE(m_reporter.messages.empty());
 
     // Another log under a known name is a new log.
-    WriteLog("KillLog-0.txt", Log("12:00:00", {{"C", "D", "Bow"}}));
+    WriteLog("KillLog-a.txt", Log("12:00:00", {{"C", "D", "Bow"}}));
     Import();
-    EXPECT_EQ(Kills().back(), "2 C>D Bow");
+    EXPECT_EQ(Kills().back(), "1 C>D Bow");
 }
 
 TEST_F(KillLogImportTest, FailedRenameIsReportedAndTheFileKept)
@@ -476,31 +500,32 @@ TEST_F(KillLogImportTest, FailedRenameIsReportedAndTheFileKept)
     EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-a.txt", "KillLog-a.txt_y1"}));
 }
 
-// A log the game still writes is kept, and the first run after the game has closed it
-// imports it whole.
-TEST_F(KillLogImportTest, LogStillBeingWrittenWaitsForTheNextRun)
+// The game's newest log while the game runs: its kills are stored as far as the file holds
+// whole records (a flush caught halfway leaves the rest for later), the file stays in place,
+// and the next run reads on. Once a newer log exists, the game is done with it.
+TEST_F(KillLogImportTest, NewestLogIsReadOnAndKeptWhileTheGameMayWriteIt)
 {
     WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
-    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
-    {
-        std::ofstream game(LogFile("KillLog-b.txt"), std::ios::app | std::ios::binary);
-        Import();
-        game << "--- 08-01-01 11:00:01\r\nD\r\nC\r\nLAW\r\n";
-    }
-    EXPECT_EQ(m_reporter.messages,
-              std::vector<std::string>{"The file ''" + ShownPath("KillLog-b.txt") +
-                                       "'' is still being written by another program (is Soldat "
-                                       "running?).\n\nIt was not imported and stays in place for "
-                                       "the next import."});
-    EXPECT_EQ(Kills(), std::vector<std::string>{"0 A>B Bow"});
-    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-b.txt"});
-    EXPECT_EQ(Steps(), 2);
-
-    m_reporter.messages.clear();
+    m_game.write("Logs/Kills/KillLog-b.txt",
+                 Log("11:00:00", {{"C", "D", "Bow"}}) + "--- 08-01-01 11:00:01\r\nD\r\nC\r\nLA");
     Import();
     EXPECT_TRUE(m_reporter.messages.empty());
-    EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "1 C>D Bow", "1 D>C LAW"}));
-    EXPECT_TRUE(LogFolder().empty());
+    EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "1 C>D Bow"}));
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-b.txt"});
+
+    std::ofstream(LogFile("KillLog-b.txt"), std::ios::app | std::ios::binary)
+        << "W\r\n--- 08-01-01 11:00:02\r\nC\r\nD\r\nM79\r\n";
+    Import();
+    EXPECT_EQ(Kills(),
+              (std::vector<std::string>{"0 A>B Bow", "1 C>D Bow", "1 D>C LAW", "1 C>D M79"}));
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"0 100000-100000", "1 110000-110002"}));
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-b.txt"});
+
+    m_game.write("Logs/Kills/KillLog-c.txt", Log("12:00:00", {}));
+    Import();
+    EXPECT_TRUE(m_reporter.messages.empty());
+    EXPECT_EQ(Kills().size(), 4u);
+    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-c.txt"});
 }
 
 // What the run says when the database does not take a batch of logs.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,6 +338,57 @@ TEST(KillLogParser, AgreesWithTheGeneratedTruth)
     EXPECT_EQ(sessions, LoadExpectedSessions(summary.sessionsTsv));
     EXPECT_EQ(parsed, LoadExpectedKills(summary.killsTsv));
     EXPECT_EQ(static_cast<long long>(parsed.size()), summary.expectedKills);
+}
+
+// A log read in two pieces, the first taken while the game had written only part of it
+// (cut anywhere, also inside a line): together the pieces store exactly the records of the
+// whole log, none twice, and the session ends where the whole log's does. The log holds
+// the records that make reading hard: a suicide, separators met as killer or victim (read
+// out of step) and as weapon.
+TEST(KillLogParser, ALogReadInPiecesStoresWhatTheWholeLogStores)
+{
+    const std::string log =
+        kHead + Record("08-01-01 00:00:01", "A", "B", "Bow") +
+        Record("08-01-01 00:00:02", "A", "A", "Selfkill") + "--- 08-01-01 00:00:03\r\nC\r\n" +
+        Record("08-01-01 00:00:04", "D", "E", "LAW") + "--- 08-01-01 00:00:05\r\nF\r\nG\r\n" +
+        Record("08-01-01 00:00:06", "H", "I", "M79") +
+        Record("08-01-01 00:00:07", "J", "K", "Ak-74");
+    const Parsed whole = Parse(log, "", 0);
+    ASSERT_FALSE(whole.records.empty());
+    TempDir dir;
+    const std::string path = dir.file("KillLog-1.txt");
+    for (size_t cut = 0; cut <= log.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        std::vector<std::string> records;
+        const auto store = [&](const KillRecord& r) {
+            records.push_back((r.strDate + " " + r.strTime + "|" + r.strKiller + "|" + r.strVictim +
+                               "|" + r.strWeapon)
+                                  .str());
+            return true;
+        };
+        KillLogSession first, second;
+        KillLogReadOn readOn;
+        readOn.finished = false;
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << log.substr(0, cut);
+            CStdioFile file;
+            ASSERT_TRUE(file.Open(path.c_str()));
+            file.LimitTo(file.EndOfLastLine());
+            ASSERT_TRUE(ParseKillLog(file, "", 0, store, first, readOn));
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << log;
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        ASSERT_TRUE(file.Seek(readOn.resumeAt));
+        readOn.fromStart = readOn.resumeAt == 0;
+        readOn.finished = true;
+        ASSERT_TRUE(ParseKillLog(file, "", 0, store, second, readOn));
+        EXPECT_EQ(records, whole.records);
+        // A piece that reads no separator leaves the session's end where it was.
+        EXPECT_EQ(second.strToTime.IsEmpty() ? first.strToTime : second.strToTime,
+                  whole.session.strToTime);
+        if (first.nStored > 0) EXPECT_EQ(first.strFromTime, "000000");
+    }
 }
 
 }  // namespace

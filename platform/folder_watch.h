@@ -1,0 +1,43 @@
+// Changes to the files of one folder, told by the kernel's file events (inotify): nothing is
+// looked at while nothing changes, so a watch costs no processor time when idle.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/text_string.h"
+
+class QSocketNotifier;
+
+class CFolderWatch {
+public:
+    CFolderWatch();
+    ~CFolderWatch();
+    CFolderWatch(const CFolderWatch&) = delete;
+    CFolderWatch& operator=(const CFolderWatch&) = delete;
+
+    // Watches for files of the folder whose names match `names` (wildcards as CFileFind
+    // takes them) written and closed, or moved in under such a name (a program that appends
+    // to a file opens it, writes and closes it). Deletes, and renames to other names, are
+    // not changes. False when the folder cannot be watched.
+    bool Watch(const CString& folder, const CString& names);
+    enum class Wait { Changed, TimedOut, Stopped };
+    // Blocks until a file has changed and the burst of events of that write has settled,
+    // until `timeoutMilliseconds` have passed without a change (never, when negative), or
+    // until StopFolderWatches is called, before or during the wait.
+    Wait WaitForChange(int timeoutMilliseconds = -1);
+    // The event-driven form for a thread with an event loop: `changed` runs on that thread
+    // after each burst of changes, until the watch ends.
+    void OnChange(std::function<void()> changed);
+
+private:
+    // Reads the pending events; true when one of them is a change.
+    bool TakeEvents();
+
+    int m_fd = -1;
+    CString m_names;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// Ends every wait of this process's folder watches, now and later; safe in a signal handler.
+void StopFolderWatches();

@@ -340,7 +340,7 @@ int FollowImports(CKillDb& db, const CommandLine& line, const Settings& settings
             retry = kFirstRetryMilliseconds;
             std::printf("%s logs %d kills %lld\n",
                         CTime::GetCurrentTime().Format("%Y-%m-%d %H:%M:%S").GetString(),
-                        progress.Files(), progress.Kills());
+                        progress.Logs(), progress.Kills());
             std::fflush(stdout);
             if (watch.WaitForChange() == CFolderWatch::Wait::Stopped) break;
             continue;

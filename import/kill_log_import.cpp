@@ -266,7 +266,8 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
                         outcome.session, disposal))
         return false;
     file.Close();
-    if (finished) m_stored.push_back({path, disposal});
+    // A log the game may still write to counts as read, and stays.
+    m_stored.push_back({path, finished ? disposal : CString()});
     m_nStoredKills += outcome.stored;
     // A failed file is set aside at once, with what was stored before the failure.
     if ((outcome.failed || m_nStoredKills >= KillsPerCommit()) && !CommitBatch()) return false;
@@ -544,6 +545,7 @@ void ImportRun::AbandonBatch(DbFailure failure)
 
 void ImportRun::Dispose(const CString& path, const CString& disposal)
 {
+    if (disposal.IsEmpty()) return;
     if (disposal == kDeleteDisposal) {
         if (!DeleteFile(path)) m_reporter.ShowMessage("Can't delete file ''" + path + "''");
         return;

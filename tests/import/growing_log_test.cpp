@@ -29,7 +29,7 @@ public:
     void StepIt() override {}
     void ShowMessage(const CString& text) override { messages.push_back(text.str()); }
     bool AbortRequested() override { return false; }
-    void KillsCommitted(int kills) override { committed += kills; }
+    void KillsCommitted(int, int kills) override { committed += kills; }
 
     std::vector<std::string> messages;
     long long committed = 0;

@@ -18,7 +18,7 @@ trap cleanup EXIT
 export FRAGORA_PROGRAM_DIR="$work/program"
 mkdir -p "$FRAGORA_PROGRAM_DIR" "$work/server/logs/kills"
 "$stats" init-db --database "$work/kills.db" > /dev/null
-kills() { sqlite3 "$work/kills.db" "SELECT COUNT(*) FROM kill"; }
+kills() { sqlite3 -cmd ".timeout 5000" "$work/kills.db" "SELECT COUNT(*) FROM kill"; }
 now_ms() { date +%s%3N; }
 
 # One flush of 20 kills written by the simulator, then the wait for them.

@@ -19,6 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The file names in a game folder's kill-log folder, in name order.
+std::vector<std::string> SortedKillLogNames(const TempDir& game)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(game.file("Logs/Kills")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct ProcessRun {
     int exitCode = -1;
     std::string out;
@@ -366,13 +376,7 @@ TEST_F(FragoraStatsImport, StoresTheLogsAsTheWindowsImportDoes)
     const GameDirSummary summary = Generate(3);
     const TempDir& game = m_game;
     const TestDatabase& database = m_database;
-    const auto logs = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(game.file("Logs/Kills")))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    const auto logs = [&] { return SortedKillLogNames(game); };
     const std::vector<std::string> before = logs();
     ASSERT_EQ(before.size(), 3u);
 
@@ -442,13 +446,7 @@ TEST(FragoraStatsOnForeignFiles, EveryCommandRefusesAFileWithoutKillTablesAndLea
     options.sessions = 3;
     options.demos = 0;
     GenerateGameDir(options);
-    const auto logs = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(game.file("Logs/Kills")))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    const auto logs = [&] { return SortedKillLogNames(game); };
     const std::vector<std::string> before = logs();
 
     const std::string foreign = folder.file("other.db");

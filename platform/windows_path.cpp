@@ -105,6 +105,24 @@ std::string ResolvePath(const CString& path)
     return resolved;
 }
 
+std::string ShownPath(const CString& path)
+{
+    const std::string resolved = ResolvePath(path);
+    const std::string& written = path.str();
+    if (written.size() < 2 || !std::isalpha(static_cast<unsigned char>(written[0])) ||
+        written[1] != ':') {
+        return resolved;
+    }
+    const std::string driveLink =
+        WinePrefixPath() + "/dosdevices/" + FoldNameCase(written[0]) + ":";
+    if (resolved.compare(0, driveLink.size(), driveLink) != 0) return resolved;
+    char* driveFolder = realpath(driveLink.c_str(), nullptr);
+    if (!driveFolder) return resolved;
+    std::string shown = driveFolder + resolved.substr(driveLink.size());
+    free(driveFolder);
+    return shown;
+}
+
 std::string ResolveAbsolutePath(const CString& path)
 {
     std::string resolved = ResolvePath(path);

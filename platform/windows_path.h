@@ -16,6 +16,11 @@
 //   matches nothing is kept as written, so a path to a new file resolves too.
 std::string ResolvePath(const CString& path);
 
+// The path as a user finds it in a file manager, for messages: ResolvePath, with a drive
+// letter's link in the Wine prefix (dosdevices/c:) replaced by the folder it leads to
+// (drive_c). A drive without such a link stays as ResolvePath gives it.
+std::string ShownPath(const CString& path);
+
 // The Wine prefix folder: $WINEPREFIX, else $HOME/.wine; empty when neither is set.
 std::string WinePrefixPath();
 

@@ -137,9 +137,9 @@ void CDemoPlayerDlg::OnPlay()
             "wine was not found. Soldat is a Windows game: Fragora starts it with wine, so please "
             "install wine (for instance the package wine) and try again.");
     } else if (started <= 32) {
-        AfxMessageBox(
-            "Could not start Soldat to run the demo. Please check soldat folder in options "
-            "dialog.");
+        AfxMessageBox(("Could not start Soldat in ''" + ShownPath(m_strSoldatDir) +
+                       "'' to run the demo. Please check soldat folder in options dialog.")
+                          .c_str());
     }
 }
 
@@ -156,7 +156,7 @@ void CDemoPlayerDlg::OnDelete()
         const CString path = DemoPath(m_listDemos.GetItemText(row, kName));
         if (!DeleteFile(path)) {
             // Shown as the file system has it, not as the Windows-style path it is built as.
-            AfxMessageBox(("Could not delete file ''" + ResolvePath(path) + "''.").c_str());
+            AfxMessageBox(("Could not delete file ''" + ShownPath(path) + "''.").c_str());
             break;
         }
         // The next row moves up into this position.

@@ -34,9 +34,9 @@ const char kLoggingOn[] =
     "disabled before. You have to play Soldat once to create some kill data. After that you can "
     "start this tool and press the button ''import'' to see the results. It is important that "
     "you quit Soldat before you press the button ''import'' to avoid errors.";
-const char kLoggingFailed[] =
-    "Can't enable file logging.\n\nYou have to set file logging manually in the Soldat Config "
-    "(''Config.exe'').";
+const char kLoggingFailedBefore[] = "Can't enable file logging in ''";
+const char kLoggingFailedAfter[] =
+    "''.\n\nYou have to set file logging manually in the Soldat Config (''Config.exe'').";
 const char kDataSourceFailed[] =
     "Could not add the desired data source in the windows system settings. This problem can "
     "occur when you have an older Windows version or not enough user rights to complete the "
@@ -84,7 +84,7 @@ void OfferFileLogging(const CString& soldatDir)
     if (WritePrivateProfileString("GAME", "LOGGING", "1", gameIni)) {
         AfxMessageBox(kLoggingOn, MB_ICONINFORMATION);
     } else {
-        AfxMessageBox(kLoggingFailed);
+        AfxMessageBox((kLoggingFailedBefore + ShownPath(gameIni) + kLoggingFailedAfter).c_str());
     }
 }
 const char kSettingsNotSaved[] = "Can't save the settings to ''";
@@ -97,7 +97,10 @@ void CFragoraDlg::RunFirstStartCheck()
 {
     if (const std::optional<CString> soldatDir = SoldatDirFromRegistry()) {
         m_settings.strSoldatDir = *soldatDir;
-        AfxMessageBox(kFoundBefore + *soldatDir + kFoundAfter, MB_ICONINFORMATION);
+        // The settings keep the directory as the game's registry names it; the user is
+        // shown the folder a Linux file manager finds it in.
+        AfxMessageBox((kFoundBefore + ShownPath(*soldatDir) + kFoundAfter).c_str(),
+                      MB_ICONINFORMATION);
         OfferFileLogging(*soldatDir);
     } else {
         AfxMessageBox(kNotFound);

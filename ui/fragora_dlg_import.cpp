@@ -93,7 +93,7 @@ void CFragoraDlg::ImportKillLogs()
         m_bAbort = false;
         // Which folder was looked in, as the file system has it.
         m_progress.SetWindowText(("No KillLog-files found in ''" +
-                                  ResolvePath(KillLogFolder(m_settings.strSoldatDir)) + "''")
+                                  ShownPath(KillLogFolder(m_settings.strSoldatDir)) + "''")
                                      .c_str());
         import->SetWindowText("&Import");
         EnableControls(TRUE);

@@ -1,6 +1,7 @@
 // The main window's doors to the side dialogs: options, demos and the readme.
 #include "platform/file_find.h"
 #include "platform/window/message_box.h"
+#include "platform/windows_path.h"
 #include "ui/demo_player_dlg.h"
 #include "ui/fragora_dlg.h"
 #include "ui/globals.h"
@@ -33,7 +34,9 @@ void CFragoraDlg::OnReplay()
 {
     CFileFind find;
     if (!find.FindFile(m_settings.strSoldatDir + "Demos\\*.sdm")) {
-        AfxMessageBox("No demos found.", MB_ICONINFORMATION);
+        AfxMessageBox(
+            ("No demos found in ''" + ShownPath(m_settings.strSoldatDir + "Demos") + "''.").c_str(),
+            MB_ICONINFORMATION);
         return;
     }
     CDemoPlayerDlg dialog;

@@ -68,6 +68,13 @@ protected:
         return m_dlg;
     }
 
+    // Where a Linux file manager finds a folder or file written with the drive C:.
+    std::string OnDriveC(std::string windowsPath) const
+    {
+        std::replace(windowsPath.begin(), windowsPath.end(), '\\', '/');
+        return fs::canonical(m_prefix.onC("")).string() + windowsPath.substr(2);
+    }
+
     std::string SavedSetting(const char* key) const
     {
         char value[260];
@@ -106,7 +113,7 @@ TEST_F(FirstStartTest, TheGameDirectoryComesFromTheRegistry)
         std::string onC = dir.substr(3) + "Soldat.INI";
         std::replace(onC.begin(), onC.end(), '\\', '/');
         m_prefix.writeOnC(onC, "[GAME]\r\nLogging=1\r\n");
-        FirstStart({c.dir.empty() ? kNotFound : Found(c.dir)});
+        FirstStart({c.dir.empty() ? kNotFound : Found(OnDriveC(c.dir))});
         EXPECT_EQ(m_dlg.m_settings.strSoldatDir, dir.c_str()) << c.value.value_or("no entry");
         EXPECT_EQ(SavedSetting("SOLDAT_DIR"), dir);
         EXPECT_EQ(SavedSetting("FIRST_START"), "0");
@@ -138,7 +145,12 @@ TEST_F(FirstStartTest, OffersToSwitchOnTheGamesFileLogging)
          IDYES,
          {kLoggingOff, kLoggingOn},
          "[GAME]\r\nLOGGING=1\r\n"},
-        {"read-only file", kOff, true, IDYES, {kLoggingOff, kLoggingFailed}, kOff},
+        {"read-only file",
+         kOff,
+         true,
+         IDYES,
+         {kLoggingOff, LoggingFailed(OnDriveC("C:\\Games\\Soldat\\Soldat.INI"))},
+         kOff},
     };
     SetRegistryValue("C:\\Games\\Soldat\\Soldat.exe");
     const std::string gameIni = m_prefix.onC("Games/Soldat/Soldat.INI");
@@ -148,7 +160,7 @@ TEST_F(FirstStartTest, OffersToSwitchOnTheGamesFileLogging)
         fs::remove(gameIni);
         if (c.gameIni) m_prefix.writeOnC("Games/Soldat/Soldat.INI", *c.gameIni);
         if (c.readOnly) fs::permissions(gameIni, fs::perms::owner_read);
-        std::vector<std::string> texts = {Found("C:\\Games\\Soldat\\")};
+        std::vector<std::string> texts = {Found(OnDriveC("C:\\Games\\Soldat\\"))};
         texts.insert(texts.end(), c.followingTexts.begin(), c.followingTexts.end());
         FirstStart(texts, c.answer);
         if (c.gameIniAfter) {

@@ -76,8 +76,9 @@ TEST(FirstStartEndToEnd, FindsTheGameSwitchesItsLoggingOnRegistersTheDataSourceA
     DriveNextMainWindow([&](CFragoraDlg& dlg) {
         std::vector<std::string> shown;
         for (const ShownMessageBox& box : TakeShownMessageBoxes()) shown.push_back(box.text.str());
-        EXPECT_EQ(shown, (std::vector<std::string>{Found("C:\\Games\\Soldat\\"), kLoggingOff,
-                                                   kLoggingOn, kWelcome}));
+        EXPECT_EQ(shown, (std::vector<std::string>{
+                             Found(fs::canonical(prefix.onC("Games/Soldat")).string() + "/"),
+                             kLoggingOff, kLoggingOn, kWelcome}));
         EXPECT_EQ(Setting(gameIni, "GAME", "LOGGING"), "1");
         EXPECT_EQ(odbcinst.arguments(), "-i\n-s\n-h\n-f\n" + program.file("Fragora.dsn") + "\n");
         EXPECT_EQ(Setting(program.file("Fragora.INI"), "FRAGORA", "FIRST_START"), "0");

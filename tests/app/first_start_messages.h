@@ -15,9 +15,11 @@ inline constexpr char kLoggingOn[] =
     "disabled before. You have to play Soldat once to create some kill data. After that you can "
     "start this tool and press the button ''import'' to see the results. It is important that "
     "you quit Soldat before you press the button ''import'' to avoid errors.";
-inline constexpr char kLoggingFailed[] =
-    "Can't enable file logging.\n\nYou have to set file logging manually in the Soldat Config "
-    "(''Config.exe'').";
+inline std::string LoggingFailed(const std::string& gameIni)
+{
+    return "Can't enable file logging in ''" + gameIni +
+           "''.\n\nYou have to set file logging manually in the Soldat Config (''Config.exe'').";
+}
 inline constexpr char kDataSourceFailed[] =
     "Could not add the desired data source in the windows system settings. This problem can "
     "occur when you have an older Windows version or not enough user rights to complete the "

@@ -27,6 +27,18 @@ TEST(WindowsPath, DriveLettersGoThroughTheWinePrefix)
     for (const Case& test : cases) EXPECT_EQ(ResolvePath(test.path), test.expected) << test.path;
 }
 
+TEST(WindowsPath, MessagesShowTheDriveAsTheFolderItLeadsTo)
+{
+    FakeWinePrefix prefix;
+    prefix.writeOnC("Soldat/Soldat.INI", "x");
+    const std::string driveC = std::filesystem::canonical(prefix.onC("")).string();
+    EXPECT_EQ(ShownPath("c:\\soldat\\"), driveC + "/Soldat/");
+    EXPECT_EQ(ShownPath("C:\\Soldat\\Logs\\Kills"), driveC + "/Soldat/Logs/Kills");
+    // A drive the prefix has no link for, and a Linux path, are shown as they resolve.
+    EXPECT_EQ(ShownPath("D:\\Soldat\\"), prefix.path() + "/dosdevices/d:/Soldat/");
+    EXPECT_EQ(ShownPath(prefix.onC("soldat/soldat.ini").c_str()), prefix.onC("Soldat/Soldat.INI"));
+}
+
 TEST(WindowsPath, LinuxAndRelativePaths)
 {
     TempDir dir;

@@ -326,9 +326,9 @@ TEST_F(PlayTest, PlayReportsAGameThatCannotStart)
     });
     const auto shown = TakeShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(
-        shown[0].text,
-        "Could not start Soldat to run the demo. Please check soldat folder in options dialog.");
+    EXPECT_EQ(shown[0].text, "Could not start Soldat in ''" + m_game.path() +
+                                 "/'' to run the demo. Please check soldat folder in options "
+                                 "dialog.");
     EXPECT_FALSE(m_wine.hasRun());
 }
 
@@ -345,7 +345,7 @@ TEST(ReplayButton, OpensThePlayerOnlyWhenThereAreDemos)
         Click(dlg, IDC_REPLAY);
         const auto shown = TakeShownMessageBoxes();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, "No demos found.");
+        EXPECT_EQ(shown[0].text, "No demos found in ''" + window.programDir() + "/Soldat/Demos''.");
         EXPECT_EQ(shown[0].icon, MB_ICONINFORMATION);
 
         window.database().folder().write("Soldat/Demos/cup final.sdm", "demo");

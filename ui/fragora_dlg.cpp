@@ -16,6 +16,7 @@
 #include "platform/window/ui_thread.h"
 #include "platform/windows_path.h"
 #include "platform/worker_thread.h"
+#include "stats/last_session.h"
 #include "ui/globals.h"
 #include "ui/update_nick_dlg.h"
 
@@ -236,20 +237,33 @@ BOOL CFragoraDlg::OnTimeContextMenu(CWnd* source)
                              source == GetDlgItem(IDC_TIME_TO) ||
                              source == GetDlgItem(IDC_FILTER_TIME);
     if (!timeControl) return FALSE;
-    enum : UINT { kToday = 1, kLastWeek = 2 };
+    enum : UINT { kToday = 1, kLastWeek = 2, kLastSession = 3 };
     const UINT idle = IsIdle() ? MF_STRING : MF_GRAYED;
     CMenu menu;
     menu.AppendMenu(idle, kToday, "&Today");
     menu.AppendMenu(idle, kLastWeek, "Last &7 days");
+    menu.AppendMenu(idle, kLastSession, "Last &session");
     const UINT chosen = menu.TrackPopupMenu(-1, -1, source);
     if (chosen == 0 || !IsIdle()) return TRUE;
-    const CTime now = CTime::GetCurrentTime();
     UpdateData(TRUE);
-    m_timeTo = CTime(now.GetYear(), now.GetMonth(), now.GetDay(), 23, 59, 59);
-    // Counted from noon, so that a change of daylight saving time cannot move the day.
-    const CTime noon(now.GetYear(), now.GetMonth(), now.GetDay(), 12, 0, 0);
-    const CTime first = chosen == kToday ? noon : noon - 6 * 86400;
-    m_timeFrom = CTime(first.GetYear(), first.GetMonth(), first.GetDay(), 0, 0, 0);
+    if (chosen == kLastSession) {
+        // One row of the small session table: read here, as no run holds the database.
+        const std::optional<SessionRange> session = FindLastSession(theKillDb);
+        if (!session || !session->found) {
+            m_progress.SetWindowText(session ? "No play session in the database yet"
+                                             : "Could not read the play sessions");
+            return TRUE;
+        }
+        m_timeFrom = session->from;
+        m_timeTo = session->to;
+    } else {
+        const CTime now = CTime::GetCurrentTime();
+        m_timeTo = CTime(now.GetYear(), now.GetMonth(), now.GetDay(), 23, 59, 59);
+        // Counted from noon, so that a change of daylight saving time cannot move the day.
+        const CTime noon(now.GetYear(), now.GetMonth(), now.GetDay(), 12, 0, 0);
+        const CTime first = chosen == kToday ? noon : noon - 6 * 86400;
+        m_timeFrom = CTime(first.GetYear(), first.GetMonth(), first.GetDay(), 0, 0, 0);
+    }
     m_bFilterTime = TRUE;
     UpdateData(FALSE);
     StartRun(GetDlgItem(IDC_TIME_FROM), NickListsThreadProc);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <set>
 
 #include "platform/window/test_seams.h"
 #include "support/main_window_fixture.h"
@@ -383,6 +384,54 @@ TEST(FragoraDlgHandlers, TheNextStartShowsTheLastViewAndTheTimeMenuOffersQuickRa
         EXPECT_EQ(Check(dlg, IDC_MODE_ENEMIES), BST_CHECKED);
         EXPECT_TRUE(dlg.m_listEnemies.IsWindowVisible());
         EXPECT_FALSE(dlg.m_listWeapons.IsWindowVisible());
+    });
+}
+
+// The newest session is the one played last, whatever the order of the import; its
+// kills are the only ones the range holds.
+TEST(FragoraDlgHandlers, LastSessionFromThePickersMenuShowsTheKillsOfTheSessionPlayedLast)
+{
+    MainWindowFixture window;
+    window.Run([&](CFragoraDlg& dlg) {
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        SetNextMenuChoice(3);
+        ControlWidget(dlg, IDC_FILTER_TIME)->setFocus();
+        QTest::keyClick(ControlWidget(dlg, IDC_FILTER_TIME), Qt::Key_F10, Qt::ShiftModifier);
+        const auto menus = TakeShownMenus();
+        ASSERT_EQ(menus.size(), 1U);
+        EXPECT_EQ(menus[0], (std::vector<CString>{"&Today", "Last &7 days", "Last &session"}));
+        EXPECT_EQ(dlg.m_progress.GetWindowText(), "No play session in the database yet");
+        EXPECT_FALSE(dlg.m_bFilterTime);
+    });
+
+    window.database().InsertKills({{20240302, 210010, "Major", "Bob", "Ak-74", 1},
+                                   {20240302, 213040, "Major", "Cid", "Ak-74", 1},
+                                   {20240301, 200000, "Major", "Bob", "Barrett", 2}});
+    window.database().Exec(
+        "INSERT INTO session (id, from_date, from_time, to_date, to_time) "
+        "VALUES (1, 20240302, 210005, 20240302, 213045)");
+    window.database().Exec(
+        "INSERT INTO session (id, from_date, from_time, to_date, to_time) "
+        "VALUES (2, 20240301, 195900, 20240301, 200100)");
+    window.Run([&](CFragoraDlg& dlg) {
+        // The pickers take part once the time filter is on.
+        Click(dlg, IDC_FILTER_TIME);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        SetNextMenuChoice(3);
+        ControlWidget(dlg, IDC_TIME_FROM)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_TRUE(dlg.m_bFilterTime);
+        EXPECT_EQ(dlg.m_timeFrom.Format("%Y%m%d %H%M"), "20240302 2100");
+        EXPECT_EQ(dlg.m_timeTo.Format("%Y%m%d %H%M"), "20240302 2131");
+        EXPECT_EQ(Control<QDateTimeEdit>(dlg, IDC_TIME_TO)->text(), "02.03.2024 21:31");
+        // Kills per weapon: only those of session 1 count.
+        std::set<std::string> kills;
+        for (int row = 0; row < dlg.m_listWeapons.GetItemCount(); ++row)
+            kills.insert((dlg.m_listWeapons.GetItemText(row, 0) + " " +
+                          dlg.m_listWeapons.GetItemText(row, 1))
+                             .str());
+        EXPECT_EQ(kills, (std::set<std::string>{"Ak-74 2", "Barrett 0"}));
     });
 }
 

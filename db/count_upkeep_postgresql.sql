@@ -5,8 +5,21 @@
 -- so the lists no longer show them; after a rename a count takes the
 -- spelling the kills now have. A kill without a day lies in no time range and
 -- has no count per day.
+--
+-- An import holds a row here for as long as its transaction stores a batch of
+-- logs: it tallies the batch's kills itself and adds them to the counts once,
+-- grouped, before it deletes the row and commits. Meanwhile the trigger leaves
+-- the transaction's new kills alone; counting each statement's rows as they
+-- come would add every count row again at each statement, and each later
+-- statement would step over all those versions of it. No other transaction
+-- ever sees the row, so every other writer's kills are counted as they come.
+CREATE TABLE import_batch (opened BOOLEAN NOT NULL);
+
 CREATE OR REPLACE FUNCTION kill_recount() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
+    IF TG_OP = 'INSERT' AND EXISTS (SELECT 1 FROM import_batch) THEN
+        RETURN NULL;
+    END IF;
     IF TG_OP = 'UPDATE' THEN
         UPDATE kill_count AS c SET kills = c.kills - o.kills
             FROM (SELECT winner, loser, weapon, COUNT(*) AS kills FROM old_kills

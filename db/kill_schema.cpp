@@ -187,26 +187,26 @@ DatabaseCreation CreateKillTables(CKillDb& db)
 
 namespace {
 
-// The counts per day are the newest table of the schema: a database that has
-// them has every other table.
-// The counts per day between two players are the newest part of the schema: a
-// database that has them has every other table.
-bool KillTablesLackCounts(CKillDb& db)
+// The counts per day between two players are the newest counts of the schema, and the
+// import's batch mark the newest part of a server's counting: a database that has both
+// has every other table, and its counting knows the import's batches.
+bool KillTablesLackCounting(CKillDb& db)
 {
-    return !HasTable(db, "killer_day_count") && HasTable(db, "kill");
+    return !(HasTable(db, "killer_day_count") && HasTable(db, "import_batch")) &&
+           HasTable(db, "kill");
 }
 
 }  // namespace
 
 bool KillTablesNeedUpgrade(CKillDb& db)
 {
-    return KillTablesLackCounts(db) || !ImportedLogColumnsToAdd(db).empty();
+    return KillTablesLackCounting(db) || !ImportedLogColumnsToAdd(db).empty();
 }
 
 SchemaUpgrade UpgradeKillTables(CKillDb& db)
 {
     const std::vector<CString> columns = ImportedLogColumnsToAdd(db);
-    if (!KillTablesLackCounts(db)) {
+    if (!KillTablesLackCounting(db)) {
         return columns.empty() ? SchemaUpgrade::Current
                                : UpgradeOutcome(RunStatements(db, columns));
     }

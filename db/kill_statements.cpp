@@ -249,18 +249,18 @@ CString ImportedLogUpdateStatement(const ImportedLogRecord& log, const CString& 
 }
 
 // NOTE: at the largest rowid SQLite gives new rows random rowids; the batch is then not
-// opened, and each kill is counted as it comes.
+// opened, and each kill is counted as it comes. A server's batch needs no more than its row.
 CString OpenImportBatchStatement(const SqlDialect& dialect)
 {
-    if (dialect.Engine() != SqlEngine::SQLite) return "";
+    if (dialect.Engine() != SqlEngine::SQLite)
+        return "INSERT INTO import_batch (opened) VALUES (TRUE)";
     return "INSERT INTO import_batch (first_kill) SELECT first_kill FROM "
            "(SELECT COALESCE(MAX(rowid), 0) + 1 AS first_kill FROM kill) "
            "WHERE typeof(first_kill) = 'integer'";
 }
 
-CString CloseImportBatchStatement(const SqlDialect& dialect)
+CString CloseImportBatchStatement()
 {
-    if (dialect.Engine() != SqlEngine::SQLite) return "";
     return "DELETE FROM import_batch";
 }
 

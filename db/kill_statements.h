@@ -88,14 +88,16 @@ struct ImportedLogRecord {
 CString ImportedLogInsertStatement(const ImportedLogRecord& log);
 CString ImportedLogUpdateStatement(const ImportedLogRecord& log, const CString& previousHash);
 
-// An import's batch of kills, counted once, grouped, when it is closed: the opening
-// statement comes first in the batch's transaction, the closing one last before the
-// commit, and a batch that is not closed must be rolled back. Empty on engines that count
-// each statement's kills as a whole anyway.
+// An import's batch of kills, whose counting the database leaves to the import while it is
+// open: the opening statement comes first in the batch's transaction, the closing one last
+// before the commit, and a batch that is not closed must be rolled back. Other
+// transactions' kills are counted as they come all the while.
 CString OpenImportBatchStatement(const SqlDialect& dialect);
-CString CloseImportBatchStatement(const SqlDialect& dialect);
-// For a batch whose kills the import has added to the counts itself: the batch's mark moves
-// past its kills, so that closing the batch counts none of them a second time.
+CString CloseImportBatchStatement();
+// Before the batch is closed, once the import has added its kills to the counts itself: on
+// an engine that would count the batch's kills at its close (grouped, once), the batch's
+// mark moves past them, so that none is counted a second time. Empty where closing counts
+// nothing.
 CString ImportBatchCountedStatement(const SqlDialect& dialect);
 
 // The counts kept beside the kills.

@@ -71,8 +71,9 @@ bool KillCountTally::CloseBatch(CKillDb& db)
 {
     const bool counted = AddToCounts(db);
     Clear();
-    return counted && db.Execute(ImportBatchCountedStatement(db.Dialect())) &&
-           db.Execute(CloseImportBatchStatement(db.Dialect()));
+    const CString passCounted = ImportBatchCountedStatement(db.Dialect());
+    return counted && (passCounted.IsEmpty() || db.Execute(passCounted)) &&
+           db.Execute(CloseImportBatchStatement());
 }
 
 bool KillCountTally::AddToCounts(CKillDb& db)

@@ -479,10 +479,9 @@ bool ImportRun::BeginBatch()
 // comes.
 bool ImportRun::OpenCountedBatch()
 {
-    const CString open = OpenImportBatchStatement(m_db.Dialect());
     m_tally.Clear();
-    m_bCountedBatch = !open.IsEmpty() && m_db.Execute(open);
-    return m_bCountedBatch || open.IsEmpty() || !BatchLost();
+    m_bCountedBatch = m_db.Execute(OpenImportBatchStatement(m_db.Dialect()));
+    return m_bCountedBatch || !BatchLost();
 }
 
 // Kills whose counting failed are not committed: the counts would miss them.
@@ -497,7 +496,7 @@ bool ImportRun::CountStoredKills()
 
 int ImportRun::KillsPerCommit() const
 {
-    if (!OpenImportBatchStatement(m_db.Dialect()).IsEmpty()) return m_batching.killsPerCommit;
+    if (m_bCountedBatch) return m_batching.killsPerCommit;
     return std::min(m_batching.killsPerCommit, m_batching.killsPerServerCommit);
 }
 

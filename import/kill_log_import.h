@@ -52,15 +52,13 @@ enum class ImportOutcome {
 // written grow with the number of commits, not with the kills; a batch of a million kills
 // keeps them within a few times the database's size.
 constexpr int kImportKillsPerCommit = 1000000;
-// A server counts each statement's kills as they come and keeps every statement's version
-// of a count row until the commit; each later statement steps over all of them. There a
-// batch ends after this many kills.
+// A server whose database predates the import's batches counts each statement's kills as
+// they come and keeps every statement's version of a count row until the commit; each
+// later statement steps over all of them. There a batch ends after this many kills.
 constexpr int kImportKillsPerServerCommit = 100000;
 // Kills sent in one statement: the SQLite driver compiles every statement anew (the kill
-// table's triggers with it), a server answers each one with a round trip, and the counts
-// kept beside the kills are brought up to date once per statement (on a server each time
-// as a new version of the count rows, which later statements of the transaction step
-// over). Most logs fit in one.
+// table's triggers with it) and a server answers each one with a round trip. Most logs fit
+// in one.
 constexpr int kImportKillsPerInsert = 1000;
 
 // How an import gathers its kills into transactions; tests take small ones so that a few

@@ -27,6 +27,9 @@ void PrintTo(TestDatabase::OlderSchema schema, std::ostream* out)
         case TestDatabase::OlderSchema::WithoutPairCounts:
             *out << "without counts between two players";
             break;
+        case TestDatabase::OlderSchema::WithoutServerBatches:
+            *out << "without the import's batches on a server";
+            break;
     }
 }
 
@@ -87,14 +90,18 @@ TEST_F(KeptCounts, FollowEveryChangeOfTheKills)
 
 using OlderSchema = TestDatabase::OlderSchema;
 
-// Before the kept counts, with the counts over all time but not per day, and with
-// the counts per day but not those between two players.
+// Before the kept counts, with the counts over all time but not per day, with the
+// counts per day but not those between two players, and a server's with every count but
+// without the import's batches (whose counts the trigger would add a second time).
 class OlderDatabase : public KeptCounts, public ::testing::WithParamInterface<OlderSchema> {
 protected:
     // The test database made again from the older schema, with a few kills.
     void SetUp() override
     {
         KeptCounts::SetUp();
+        if (GetParam() == OlderSchema::WithoutServerBatches &&
+            TestDatabase::Engine() == SqlEngine::SQLite)
+            GTEST_SKIP() << "a file database has always had the import's batches";
         m_database.RemakeWithOlderSchema(GetParam());
         m_database.InsertKills({{20080101, 0, "Major", "Cobra", "Ak-74"},
                                 {20080101, 1, "major", "Cobra", "Ak-74"},
@@ -144,15 +151,18 @@ TEST_P(OlderDatabase, ThatCannotBeWrittenStaysAsItWas)
 INSTANTIATE_TEST_SUITE_P(Schemas, OlderDatabase,
                          ::testing::Values(OlderSchema::WithoutKeptCounts,
                                            OlderSchema::WithoutDayCounts,
-                                           OlderSchema::WithoutPairCounts),
+                                           OlderSchema::WithoutPairCounts,
+                                           OlderSchema::WithoutServerBatches),
                          [](const auto& info) {
                              switch (info.param) {
                                  case OlderSchema::WithoutKeptCounts:
                                      return "WithoutKeptCounts";
                                  case OlderSchema::WithoutDayCounts:
                                      return "WithoutDayCounts";
-                                 default:
+                                 case OlderSchema::WithoutPairCounts:
                                      return "WithoutPairCounts";
+                                 default:
+                                     return "WithoutServerBatches";
                              }
                          });
 

@@ -393,6 +393,33 @@ TEST_F(KillLogImportTest, KeptCountsTakeEveryBatchWhateverTheLetterCase)
               (std::vector<std::string>{"Ben's gun 4 0", "M79 1 2"}));
 }
 
+// A server takes other programs' kills while an import's batch is open: the import counts
+// its own batch, and the others' kills are counted as they come, each once.
+TEST_F(KillLogImportTest, KillsStoredElsewhereDuringABatchAreCountedOnce)
+{
+    if (TestDatabase::Engine() == SqlEngine::SQLite) GTEST_SKIP() << "a file has one writer";
+    WriteLog("KillLog-a.txt", Log("10:00:00", {{"Major", "Zed", "M79"}, {"Zed", "Zed", "M79"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"major", "Zed", "M79"}}));
+    CKillDb other;
+    ASSERT_TRUE(m_database.Connect(other));
+    // The batch holds the first log and is still open when the second one is parsed.
+    m_reporter.onCaption = [&](const std::string& caption) {
+        if (caption == "Parsing file KillLog-b.txt") {
+            EXPECT_TRUE(other.Execute(
+                *KillInsertStatement(9, "20080101", "120000", "Major", "Zed", "M79")));
+        }
+    };
+
+    ASSERT_EQ(Import(), ImportOutcome::Ran);
+
+    EXPECT_EQ(m_reporter.messages, std::vector<std::string>{});
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 4);
+    ExpectCountsMatchKills(m_database, "an import beside another writer");
+    EXPECT_EQ(
+        m_database.QueryInt("SELECT kills FROM kill_count WHERE winner='Major' AND loser='Zed'"),
+        3);
+}
+
 TEST_F(KillLogImportTest, RefusedSessionEndsTheRunAfterSettingTheFileAside)
 {
     m_database.RefuseInserts("session", "NEW.from_time=110000");

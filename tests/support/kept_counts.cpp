@@ -84,7 +84,5 @@ void ExpectCountsMatchKills(const TestDatabase& database, const char* after)
                   Folded(database.QueryColumn(counts.counted)))
             << after << ": " << counts.kept;
     }
-    if (TestDatabase::Engine() == SqlEngine::SQLite) {
-        EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM import_batch"), 0) << after;
-    }
+    EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM import_batch"), 0) << after;
 }

@@ -67,8 +67,15 @@ public:
 
     // Makes the tables again, empty, as older builds made them (the schema
     // texts kept in tests/db/fixtures), for tests of the upgrade: before the
-    // kept counts, or with the counts over all time but without those per day.
-    enum class OlderSchema { WithoutKeptCounts, WithoutDayCounts, WithoutPairCounts };
+    // kept counts, with the counts over all time but without those per day,
+    // without those between two players, or (a server's only) with every count
+    // but without the import's batches.
+    enum class OlderSchema {
+        WithoutKeptCounts,
+        WithoutDayCounts,
+        WithoutPairCounts,
+        WithoutServerBatches
+    };
     void RemakeWithOlderSchema(OlderSchema schema = OlderSchema::WithoutKeptCounts) const;
 
     // The folder that holds odbcinst.ini and odbc.ini for this process.

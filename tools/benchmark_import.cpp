@@ -6,7 +6,7 @@
 // as multi-row INSERT ... VALUES texts, without any parsing: the floor the driver allows;
 // and into a third one in the import's own form of statement. Prints kills per second of
 // each and the ratio of the first two, for SQLite and, when run under
-// tools/with_postgres.sh, for PostgreSQL (its data source FragoraPostgres, role admin).
+// tools/with_postgres.sh, for PostgreSQL (on its server, role admin).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,38 +62,14 @@ private:
     std::filesystem::path m_folder;
 };
 
-// Databases on the server of the data source FragoraPostgres, which tools/with_postgres.sh
-// registers; its role admin may make and drop them.
-class ServerDatabases : public FreshDatabases {
+// Databases on the server, made through ServerDatabases.
+class PostgresDatabases : public FreshDatabases {
 public:
-    ~ServerDatabases() override
-    {
-        for (const std::string& name : m_made) OnServer("DROP DATABASE " + name + " WITH (FORCE)");
-    }
     const char* Engine() const override { return "PostgreSQL"; }
-    bool Open(const std::string& name, CKillDb& db) override
-    {
-        const std::string database = "fragora_benchmark_" + name;
-        OnServer("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
-        if (!OnServer("CREATE DATABASE " + database)) return false;
-        m_made.push_back(database);
-        return db.OpenConnection(ConnectionText(database)) &&
-               CreateKillTables(db) == DatabaseCreation::Created;
-    }
-    static bool Available() { return std::getenv("FRAGORA_TEST_PG_SOCKET") != nullptr; }
+    bool Open(const std::string& name, CKillDb& db) override { return m_server.Open(name, db); }
 
 private:
-    static CString ConnectionText(const std::string& database)
-    {
-        return ("DSN=FragoraPostgres;UID=admin;Database=" + database).c_str();
-    }
-    static bool OnServer(const std::string& sql)
-    {
-        CKillDb db;
-        return db.OpenConnection(ConnectionText("postgres")) && db.Execute(sql.c_str());
-    }
-
-    std::vector<std::string> m_made;
+    ServerDatabases m_server;
 };
 
 // The import's own work on the logs without any database: reading and hashing each log,
@@ -208,7 +184,7 @@ int main(int argc, char** argv)
         right = Run(files, options.directory, summary, kills, sessions);
     }
     if (ServerDatabases::Available()) {
-        ServerDatabases server;
+        PostgresDatabases server;
         right = Run(server, options.directory, summary, kills, sessions) && right;
     } else {
         std::printf("PostgreSQL: skipped (run it under tools/with_postgres.sh)\n");

@@ -1,9 +1,15 @@
 #include "tools/benchmark_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
 
+#include "db/kill_schema.h"
 #include "db/kill_statements.h"
 #include "import/kill_count_tally.h"
 
@@ -71,8 +77,7 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
     if (!db.BeginTransaction()) return false;
     // The kills are counted as the import counts them: tallied as they are sent, and added
     // to the counts once, when the batch closes.
-    const CString openBatch = OpenImportBatchStatement(db.Dialect());
-    if (!openBatch.IsEmpty() && !db.Execute(openBatch)) return false;
+    if (!db.Execute(OpenImportBatchStatement(db.Dialect()))) return false;
     KillCountTally tally;
     int session = 0;
     size_t next = 0;  // kills come file by file, in the order of the sessions
@@ -81,9 +86,8 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
         for (; next < kills.size() && kills[next].file == s.file; ++next) {
             const ExpectedKill& k = kills[next];
             if (!log.Add(k)) return false;
-            if (!openBatch.IsEmpty())
-                tally.Add(FormatString("%d", k.kdate), k.winner.c_str(), k.loser.c_str(),
-                          k.weapon.c_str());
+            tally.Add(FormatString("%d", k.kdate), k.winner.c_str(), k.loser.c_str(),
+                      k.weapon.c_str());
         }
         if (!log.Send()) return false;
         const auto insert = SessionInsertStatement(
@@ -91,5 +95,63 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
             FormatString("%d", s.toDate), FormatString("%d", s.toTime));
         if (!insert || !db.Execute(*insert)) return false;
     }
-    return (openBatch.IsEmpty() || tally.CloseBatch(db)) && db.Commit();
+    return tally.CloseBatch(db) && db.Commit();
+}
+
+ServerDatabases::~ServerDatabases()
+{
+    for (const std::string& name : m_made) OnServer("DROP DATABASE " + name + " WITH (FORCE)");
+}
+
+bool ServerDatabases::Available()
+{
+    return std::getenv("FRAGORA_TEST_PG_SOCKET") && std::getenv("FRAGORA_TEST_PG_DRIVER");
+}
+
+// Through the driver itself rather than the data source, so that the process's own ODBC
+// configuration does not matter.
+CString ServerDatabases::ConnectionText(const std::string& database)
+{
+    return ("Driver=" + std::string(std::getenv("FRAGORA_TEST_PG_DRIVER")) + ";Servername=" +
+            std::getenv("FRAGORA_TEST_PG_SOCKET") + ";UID=admin;Database=" + database)
+        .c_str();
+}
+
+std::string ServerDatabases::Name(const std::string& name)
+{
+    return "fragora_benchmark_" + name;
+}
+
+bool ServerDatabases::Open(const std::string& name, CKillDb& db)
+{
+    const std::string database = Name(name);
+    OnServer("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
+    if (!OnServer("CREATE DATABASE " + database)) return false;
+    m_made.push_back(database);
+    return db.OpenConnection(ConnectionText(database)) &&
+           CreateKillTables(db) == DatabaseCreation::Created;
+}
+
+bool ServerDatabases::OnServer(const std::string& sql)
+{
+    CKillDb db;
+    return db.OpenConnection(ConnectionText("postgres")) && db.Execute(sql.c_str());
+}
+
+double ServerProcessorSeconds(CKillDb& db)
+{
+    if (!db.Execute("SELECT pg_backend_pid()")) return -1;
+    const std::string pid = db.GetColumn(1);
+    db.CloseCursor();
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return -1;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long long ticks = 0;
+    // After the name: state is the first field; utime and stime the 12th and 13th.
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) ticks += std::atoll(field.c_str());
+    }
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }

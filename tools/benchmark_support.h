@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "db/kill_db.h"
@@ -50,3 +51,24 @@ enum class InsertForm { ValuesText, ImportForm };
 bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
                           const std::vector<ExpectedSession>& sessions,
                           InsertForm form = InsertForm::ValuesText);
+
+// Fresh kill databases on the server that tools/with_postgres.sh starts (its role admin
+// may make and drop them), dropped again at the end.
+class ServerDatabases {
+public:
+    ~ServerDatabases();
+    static bool Available();
+    // The server's name of the database Open makes for `name`.
+    static std::string Name(const std::string& name);
+    bool Open(const std::string& name, CKillDb& db);
+
+private:
+    static CString ConnectionText(const std::string& database);
+    static bool OnServer(const std::string& sql);
+
+    std::vector<std::string> m_made;
+};
+
+// The processor seconds the server process of the connection has used so far (it runs on
+// this machine under tools/with_postgres.sh); -1 where that cannot be read.
+double ServerProcessorSeconds(CKillDb& db);

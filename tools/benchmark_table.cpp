@@ -16,6 +16,9 @@
 //     memory).
 // --database FILE measures only the views, the window and the memory on an existing
 // database (no import), so that a change to them can be measured again quickly.
+// Under tools/with_postgres.sh the same logs are then imported into a fresh database on
+// that server, end to end, with the processor time of the program and of its server
+// process, and the typed views run end to end through fragora-stats on it.
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -155,12 +158,12 @@ double MedianSeconds(const std::function<void()>& run)
     return seconds[kViewRuns / 2];
 }
 
-// One run of fragora-stats on the database, its output thrown away.
-bool RunStats(const fs::path& database, std::vector<std::string> args)
+// One run of fragora-stats on the database (`where`: --database FILE or --dsn NAME), its
+// output thrown away.
+bool RunStats(const std::vector<std::string>& where, std::vector<std::string> args)
 {
     args.insert(args.begin(), FRAGORA_STATS_PROGRAM);
-    args.push_back("--database");
-    args.push_back(database.string());
+    args.insert(args.end(), where.begin(), where.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -172,7 +175,8 @@ bool RunStats(const fs::path& database, std::vector<std::string> args)
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
         waitpid(child, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
-    return status == 0;
+    // A nickname nobody has is reported with the status 1 after the view ran.
+    return WIFEXITED(status) && WEXITSTATUS(status) <= 1;
 }
 
 std::string Day(int day)
@@ -183,9 +187,12 @@ std::string Day(int day)
 // The views of the table end to end, as a user types them: the busiest
 // player's nickname in full and as its first two letters, a nickname nobody has, over
 // the whole history (whole days, or the first and the last day in part) or one year.
-void TypedViews(const fs::path& folder, CKillDb& db, const CString& busiest)
+// fragora-stats runs with its settings in `programDir` on the database `where` names;
+// `engine` heads each row.
+void TypedViews(const fs::path& programDir, CKillDb& db, const CString& busiest,
+                const std::vector<std::string>& where, const std::string& engine = "")
 {
-    setenv("FRAGORA_PROGRAM_DIR", folder.c_str(), 1);
+    setenv("FRAGORA_PROGRAM_DIR", programDir.c_str(), 1);
     const int first = std::atoi(QueryText(db, "SELECT MIN(kdate) FROM kill"));
     const int last = std::atoi(QueryText(db, "SELECT MAX(kdate) FROM kill"));
     const std::string full = busiest.str(), prefix = full.substr(0, 2);
@@ -209,12 +216,18 @@ void TypedViews(const fs::path& folder, CKillDb& db, const CString& busiest)
          with({"weapons", "--winner", full, "--loser", "zzNobody"}, history)},
         {"nicks --victims-of " + full + " + 1 year", with({"nicks", "--victims-of", full}, year)},
     };
-    const fs::path database = folder / "Fragora.MDB";
     for (const auto& [name, args] : views) {
         bool ran = true;
-        const double seconds = MedianSeconds([&] { ran = RunStats(database, args) && ran; });
-        Row(name + ", end to end", ran ? Text("%.3f s", seconds) : std::string("failed"));
+        const double seconds = MedianSeconds([&] { ran = RunStats(where, args) && ran; });
+        Row(engine + name + ", end to end", ran ? Text("%.3f s", seconds) : std::string("failed"));
     }
+}
+
+CString BusiestWinner(CKillDb& db)
+{
+    return QueryText(db,
+                     "SELECT winner FROM kill WHERE winner<>loser GROUP BY winner "
+                     "ORDER BY COUNT(*) DESC LIMIT 1");
 }
 
 // The views of the table, for the player with the most kills.
@@ -224,9 +237,7 @@ void Views(const fs::path& database)
     if (!db.ConnectFile(database.c_str())) return;
     StatisticsFilter filter;
     filter.byWinner = true;
-    filter.winner = QueryText(db,
-                              "SELECT winner FROM kill WHERE winner<>loser GROUP BY winner "
-                              "ORDER BY COUNT(*) DESC LIMIT 1");
+    filter.winner = BusiestWinner(db);
     // The 31 days up to the newest kill's day, as the window's own range.
     const int newest = std::atoi(QueryText(db, "SELECT MAX(kdate) FROM kill"));
     const int month = newest / 100 % 100, year = newest / 10000;
@@ -247,7 +258,7 @@ void Views(const fs::path& database)
     Row("weapon view, winner + 31-day range", Text("%.4f s", weaponView(ranged)));
     Row("top enemies, busiest player",
         Text("%.4f s", MedianSeconds([&] { ComputeTopEnemies(db, filter, quiet); })));
-    TypedViews(database.parent_path(), db, filter.winner);
+    TypedViews(database.parent_path(), db, filter.winner, {"--database", database.string()});
 }
 
 // Opens the real main window on the database and waits until it is idle; the
@@ -300,6 +311,55 @@ void Opening(const fs::path& folder)
     Row("user-interface thread blocked at once (longest)", Text("%.0f ms", longestGap));
 }
 
+// A copy of the game directory with the files' times, so that the import judges every
+// log the same way in both.
+void CopyGameDir(const fs::path& from, const fs::path& to)
+{
+    fs::copy(from, to, fs::copy_options::recursive);
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path copy = to / fs::relative(entry.path(), from);
+        fs::last_write_time(copy, entry.last_write_time());
+    }
+}
+
+// The PostgreSQL half of the table, on the server of tools/with_postgres.sh: the import of
+// the game directory into a fresh database there, and the typed views through
+// fragora-stats on a data source of that database.
+bool ServerImportAndViews(const fs::path& folder, const fs::path& gameDir, long long expectedKills)
+{
+    ServerDatabases server;
+    CKillDb db;
+    if (!server.Open("table", db)) {
+        Row("PostgreSQL import", "cannot make the database");
+        return false;
+    }
+    Settings settings;
+    settings.strSoldatDir = (gameDir.string() + "/").c_str();
+    settings.bBackupLogFiles = 0;
+    SilentImportReporter reporter;
+    const double serverBefore = ServerProcessorSeconds(db);
+    const Timing import = Measure([&] { ImportKillLogFiles(db, settings, reporter); });
+    const double serverSeconds = ServerProcessorSeconds(db) - serverBefore;
+    const long long kills = CountKills(db);
+    Row("PostgreSQL import, kills/s end to end (processor)",
+        Text("%.0f (%.0f)", kills / import.wall, kills / (import.cpu + serverSeconds)));
+    Row("PostgreSQL import, processor: program / server",
+        Text("%.1f s / %.1f s", import.cpu, serverSeconds));
+
+    const fs::path programDir = folder / "server";
+    fs::create_directories(programDir);
+    std::ofstream(programDir / "Fragora.INI") << "[FRAGORA]\r\nFIRST_START=0\r\nDB_USER=admin\r\n";
+    std::ofstream(programDir / "odbcinst.ini");
+    std::ofstream(programDir / "odbc.ini")
+        << "[FragoraBenchmark]\nDriver=" << std::getenv("FRAGORA_TEST_PG_DRIVER")
+        << "\nServername=" << std::getenv("FRAGORA_TEST_PG_SOCKET")
+        << "\nDatabase=" << ServerDatabases::Name("table") << "\n";
+    setenv("ODBCSYSINI", programDir.c_str(), 1);
+    setenv("ODBCINI", (programDir / "odbc.ini").c_str(), 1);
+    TypedViews(programDir, db, BusiestWinner(db), {"--dsn", "FragoraBenchmark"}, "PostgreSQL: ");
+    return kills == expectedKills;
+}
+
 void ViewsWindowAndMemory(const fs::path& folder)
 {
     Views(folder / "Fragora.MDB");
@@ -315,6 +375,11 @@ int main(int argc, char** argv)
     const char* const usage = "usage: benchmark_table [--10m | kills | --database FILE]\n";
     if (PrintUsageIfAsked(argc, argv, usage)) return 0;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The window gets an ODBC configuration of its own below, which the driver manager
+    // reads only where none was given when the process started (tools/with_postgres.sh
+    // gives one); the server is reached without it.
+    unsetenv("ODBCSYSINI");
+    unsetenv("ODBCINI");
     QApplication app(argc, argv);
     long long count = 1000000;
     fs::path existing;
@@ -349,13 +414,17 @@ int main(int argc, char** argv)
     // About 3 in 100 records are no kill of the database.
     options.sessions = static_cast<int>(count / (kRecordsPerSession * 0.97)) + 1;
     const GameDirSummary summary = GenerateGameDir(options);
-    const bool right = ImportAndFloor(folder, summary, options.directory);
+    const fs::path serverGameDir = folder / "Soldat.server";
+    if (ServerDatabases::Available()) CopyGameDir(options.directory, serverGameDir);
+    bool right = ImportAndFloor(folder, summary, options.directory);
     fs::remove_all(options.directory);
     fs::remove(options.killsTsv);
     // The import's memory goes back to the system and the peak starts again from here.
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     ViewsWindowAndMemory(folder);
+    if (ServerDatabases::Available())
+        right = ServerImportAndViews(folder, serverGameDir, summary.expectedKills) && right;
     fs::remove_all(folder);
     if (!right) std::printf("row counts differ from the generated kills\n");
     return right ? 0 : 1;

@@ -9,6 +9,10 @@
 // grey for 0, then red, orange, yellow, green and cyan up to 99, white for 100.
 std::uint32_t SkillColour(int skill);
 
+// What the colours of a view's rows mean, for a legend: `whose` names the side whose
+// skill colours the rows ("the player's"). The colours named are those of SkillColour.
+CString SkillColourLegend(const char* whose);
+
 // The whole-number skill of a skill text, read like the C library's atoi: an
 // optional sign and the leading digits ("66.7" gives 66, "" gives 0).
 int SkillFromText(const CString& text);

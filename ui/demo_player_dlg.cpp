@@ -29,7 +29,6 @@ void CDemoPlayerDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CDemoPlayerDlg::OnInitDialog()
 {
     CProgramDialog::OnInitDialog();
-    m_listDemos.SetBkColor(kListBackground);
     m_listDemos.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_listDemos.m_bInputEnabled = TRUE;
     InsertColumns();

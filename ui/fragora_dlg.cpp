@@ -17,6 +17,7 @@
 #include "platform/windows_path.h"
 #include "platform/worker_thread.h"
 #include "stats/last_session.h"
+#include "stats/skill_colour.h"
 #include "ui/globals.h"
 #include "ui/update_nick_dlg.h"
 
@@ -275,8 +276,8 @@ void CFragoraDlg::InitPickers()
     for (int id : {IDC_TIME_FROM, IDC_TIME_TO}) {
         auto* picker = static_cast<CDateTimeCtrl*>(GetDlgItem(id));
         picker->SetFormat("dd.MM.yyy HH:mm");
-        picker->SetMonthCalColor(MCSC_BACKGROUND, kListBackground);
-        picker->SetMonthCalColor(MCSC_MONTHBK, kListBackground);
+        picker->SetMonthCalColor(MCSC_BACKGROUND, kFragoraBlue);
+        picker->SetMonthCalColor(MCSC_MONTHBK, kFragoraBlue);
         picker->SetMonthCalColor(MCSC_TITLEBK, RGB(49, 196, 49));
         picker->SetMonthCalColor(MCSC_TEXT, kWhite);
         picker->SetMonthCalColor(MCSC_TITLETEXT, kWhite);
@@ -288,16 +289,13 @@ void CFragoraDlg::InitProgress()
 {
     m_progress.SetStep(1);
     m_progress.SetBackgroundColor(RGB(0, 0, 0));
-    m_progress.SetBarColor(kListBackground);
+    m_progress.SetBarColor(kFragoraBlue);
     m_progress.SetCaptionColor(RGB(196, 196, 196));
     m_progress.SetWindowText("Fragora V1.1 by Brennvik");
 }
 
 void CFragoraDlg::InitLists()
 {
-    for (CSortListCtrl* list : {&m_listWeapons, &m_listTotal, &m_listEnemies}) {
-        list->SetBkColor(kListBackground);
-    }
     InsertColumns(m_listWeapons, kWeaponColumns);
     InsertColumns(m_listTotal, std::span(kWeaponColumns).first(kTotalColumnCount));
     // The skill column fills the rest of both lists, whatever the font.
@@ -314,6 +312,12 @@ void CFragoraDlg::InitLists()
     }
     m_listEnemies.SetColumnWidth(static_cast<int>(std::size(kEnemyColumns)) - 1,
                                  LVSCW_AUTOSIZE_USEHEADER);
+    // The skill colours explained where they are seen. An enemy's skill is the
+    // enemy's share of the kills between the two.
+    const CString playerLegend = SkillColourLegend("the chosen player's");
+    m_listWeapons.SetToolTip(playerLegend);
+    m_listTotal.SetToolTip(playerLegend);
+    m_listEnemies.SetToolTip(SkillColourLegend("the enemy's"));
 }
 
 void CFragoraDlg::LoadSettings()

@@ -61,7 +61,7 @@ TrendChart ChartOf(const SkillTrend& trend, const SkillTrendQuery& query, const 
     chart.bars = {kills, deaths};
     chart.faceName = g_strDialogFace;
     chart.pointSize = 10;
-    chart.background = kListBackground;
+    chart.background = kFragoraBlue;
     chart.text = kWhite;
     const CString pngName =
         ExportFileName("skill", query.player, query.opponent.value_or(CString()), "png");

@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "platform/colour_contrast.h"
+#include "platform/window/dc.h"
 #include "platform/window/ui_thread.h"
+#include "stats/weapon_stats.h"
 #include "ui/sort_key.h"
 
 namespace {
@@ -120,9 +123,15 @@ void CSortListCtrl::OnColumnClick(int column)
 
 COLORREF CSortListCtrl::GetRowTextColor(int row) const
 {
-    // Item data 0 means the owner gave no colour.
+    // Item data 0 means the owner gave no colour. Plain and dimmed rows are drawn in
+    // the desktop's text colour and part way to its background, so that they read on
+    // a light desktop as on a dark one; skill colours stay as they are.
     const auto colour = static_cast<COLORREF>(GetItemData(row));
-    return colour != 0 ? colour : RGB(255, 255, 255);
+    if (colour == 0 || colour == kUnfilteredColour) return GetSysColor(COLOR_WINDOWTEXT);
+    if (colour == kNoValuesColour) {
+        return MixColours(GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW), 0.6);
+    }
+    return colour;
 }
 
 LRESULT CSortListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -9,8 +9,9 @@
 
 #include "platform/window/list_ctrl.h"
 
-// The background every list of the program is shown on.
-constexpr COLORREF kListBackground = RGB(49, 61, 79);
+// The program's own dark blue: the background of the calendars, the progress bar and
+// the chart. The lists take the desktop's background, so that they match the rest of it.
+constexpr COLORREF kFragoraBlue = RGB(49, 61, 79);
 
 class CSortListCtrl : public CListCtrl {
 public:

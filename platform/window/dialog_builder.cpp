@@ -70,12 +70,19 @@ QWidget* MakeButton(QWidget* parent, const ControlResource& c)
         auto* push = new QPushButton(Text(c), parent);
         push->setAutoDefault(false);
         push->setDefault(c.kind == ControlKind::DefPushButton);
-        if (c.style & kTextLeft) push->setStyleSheet("text-align: left; padding-left: 4px;");
-        if (c.style & kTextRight) push->setStyleSheet("text-align: right; padding-right: 4px;");
+        QString style;
+        if (c.style & kTextLeft) style = "QPushButton { text-align: left; padding-left: 4px; }";
+        if (c.style & kTextRight) style = "QPushButton { text-align: right; padding-right: 4px; }";
         if (c.kind == ControlKind::RadioPushButton) {
             push->setCheckable(true);
             push->setAutoExclusive(true);
+            // The chosen one of a row of such buttons stands out in the desktop's
+            // selection colours; a pressed-in look alone is hard to tell on many styles.
+            style += "QPushButton:checked { background-color: palette(highlight);"
+                     " color: palette(highlighted-text); border: 1px solid palette(dark);"
+                     " border-radius: 2px; }";
         }
+        if (!style.isEmpty()) push->setStyleSheet(style);
         button = push;
     }
     QObject::connect(button, &QAbstractButton::clicked, button,
@@ -273,10 +280,9 @@ QWidget* MakeLine(QWidget* parent, const ControlResource& c)
     if (c.kind == ControlKind::EtchedLine) {
         frame->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     } else {
+        // A plain frame is drawn in the window's text colour: black on a light
+        // desktop, light on a dark one, where black would vanish.
         frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        QPalette palette = frame->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        frame->setPalette(palette);
     }
     return frame;
 }

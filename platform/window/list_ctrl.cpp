@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/colour_contrast.h"
 #include "platform/window/report_view.h"
 #include "platform/window/ui_thread.h"
 #include "platform/window/window_internal.h"
@@ -29,7 +30,16 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const COLORREF colour = m_view->RowColour(index.row());
-        if (colour != CLR_DEFAULT) option->palette.setColor(QPalette::Text, ToQColor(colour));
+        if (colour == CLR_DEFAULT) return;
+        // A row colour that the list's background would swallow (light colours on a
+        // light desktop) colours the row itself, with text that reads on it.
+        const COLORREF background = FromQColor(option->palette.color(QPalette::Base));
+        if (ContrastRatio(colour, background) >= kReadableContrast) {
+            option->palette.setColor(QPalette::Text, ToQColor(colour));
+        } else {
+            option->backgroundBrush = ToQColor(colour);
+            option->palette.setColor(QPalette::Text, ToQColor(ReadableTextOn(colour)));
+        }
     }
 
 private:

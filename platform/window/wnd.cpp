@@ -111,6 +111,15 @@ BOOL CWnd::EnableWindow(BOOL enable)
     });
 }
 
+void CWnd::SetToolTip(const CString& text)
+{
+    RunOnUiThread([&] {
+        if (!m_widget) return;
+        m_widget->setToolTip(ToQt(text));
+        m_widget->setAccessibleDescription(ToQt(text));
+    });
+}
+
 BOOL CWnd::IsWindowEnabled() const
 {
     return RunOnUiThread([&]() -> BOOL { return m_widget && m_widget->isEnabled(); });

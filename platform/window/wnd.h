@@ -85,6 +85,10 @@ public:
     void GetWindowText(CString& text) const { text = GetWindowText(); }
     int GetWindowTextLength() const;
 
+    // Shown when the mouse rests on the window, and read by screen readers as its
+    // description.
+    void SetToolTip(const CString& text);
+
     CWnd* SetFocus();
     // The window with the keyboard focus, or nullptr.
     static CWnd* GetFocus();

@@ -131,7 +131,7 @@ TEST(FragoraDlgOpening, OpensWithItsLayoutAndIsIdleAfterTheFirstRun)
         }
         EXPECT_FALSE(dlg.m_listTotal.m_bInputEnabled);
         for (CSortListCtrl* list : {&dlg.m_listWeapons, &dlg.m_listTotal, &dlg.m_listEnemies}) {
-            EXPECT_EQ(list->GetBkColor(), RGB(49, 61, 79));
+            EXPECT_EQ(list->GetBkColor(), CLR_DEFAULT);  // the desktop's
         }
         EXPECT_TRUE(dlg.m_listWeapons.IsWindowVisible());
         EXPECT_TRUE(dlg.m_listTotal.IsWindowVisible());

@@ -11,6 +11,7 @@
 
 #include "platform/window/report_view.h"
 #include "platform/window/test_seams.h"
+#include "support/drawn_colours.h"
 
 namespace {
 
@@ -240,26 +241,43 @@ TEST_F(SortListCtrlTest, InputSwitchedOffDropsItemAreaClicksAndKeysButHeaderStil
     EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), 2);
 }
 
-TEST_F(SortListCtrlTest, RowsAreDrawnInTheirColourOnTheListBackground)
+// A row colour is the text's colour where it reads on the list's background, else the
+// row's own background under text that reads on it; a row without a colour is drawn in
+// the desktop's text colour.
+TEST_F(SortListCtrlTest, RowColoursReadOnAnyListBackground)
 {
     Fill(1, OneColumn({"MMMMMMMM", "MMMMMMMM"}));
-    m_list.SetBkColor(RGB(49, 61, 79));
-    m_list.SetItemData(0, RGB(255, 128, 128));  // row 1 keeps 0: white
-    m_view.show();
-    const QImage image = m_view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-
-    const auto countIn = [&](int row, QRgb colour) {
-        const QRect rect = m_view.visualItemRect(m_view.topLevelItem(row));
-        int count = 0;
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            for (int x = rect.left(); x <= rect.right(); ++x) count += image.pixel(x, y) == colour;
-        }
-        return count;
+    m_list.SetItemData(0, RGB(255, 128, 128));  // row 1 keeps 0: no colour
+    const QPalette desktop = QApplication::palette();
+    const QRgb desktopText = desktop.color(QPalette::Text).rgb();
+    struct Case {
+        const char* what;
+        COLORREF listBackground;
+        QRgb background;  // what each row is drawn on
+        QRgb text;
     };
-    EXPECT_GT(countIn(0, qRgb(255, 128, 128)), 0);
-    EXPECT_EQ(countIn(0, qRgb(255, 255, 255)), 0);
-    EXPECT_GT(countIn(1, qRgb(255, 255, 255)), 0);
-    EXPECT_GT(countIn(1, qRgb(49, 61, 79)), 0);
+    const Case cases[] = {
+        {"a dark list", RGB(49, 61, 79), qRgb(49, 61, 79), qRgb(255, 128, 128)},
+        {"a light list", RGB(255, 255, 255), qRgb(255, 128, 128), qRgb(0, 0, 0)},
+    };
+    m_view.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_list.SetBkColor(c.listBackground);
+        const QImage image =
+            m_view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const DrawnColours coloured =
+            DrawnColoursIn(image, m_view.visualItemRect(m_view.topLevelItem(0)));
+        EXPECT_EQ(coloured.background, c.background);
+        EXPECT_EQ(coloured.text, c.text);
+        EXPECT_GE(coloured.contrast, kReadableContrast);
+        const DrawnColours plain =
+            DrawnColoursIn(image, m_view.visualItemRect(m_view.topLevelItem(1)));
+        if (ContrastRatio(ColourValue(desktopText), c.listBackground) >= kReadableContrast) {
+            EXPECT_EQ(plain.text, desktopText);
+        }
+        EXPECT_GE(plain.contrast, kReadableContrast);
+    }
 }
 
 TEST_F(SortListCtrlTest, SortsFromAWorkerThread)

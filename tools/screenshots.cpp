@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/fragora_app.h"
+#include "app/last_view.h"
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
@@ -59,6 +60,11 @@ fs::path PrepareWinePrefix(const fs::path& programDir)
 
 // The program directory: settings with the first start done, the program's font and
 // readme, the data source "Fragora" in a private configuration, and the database.
+// The pictures show a fixed month, so that they come out the same on any day: the
+// sample's kills end with it and the time filter, ticked, holds it.
+const CTime kMonthBegins(2026, 11, 1, 0, 0, 0);
+const CTime kMonthEnds(2026, 11, 30, 23, 59, 59);
+
 bool PrepareProgramDir(const fs::path& dir)
 {
     WriteFile(dir / "Fragora.INI",
@@ -70,6 +76,11 @@ bool PrepareProgramDir(const fs::path& dir)
     std::error_code ignored;
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", dir / "Fragora.ttf", ignored);
     fs::copy_file(fs::path(FRAGORA_SOURCE_DIR) / "res" / "Readme.txt", dir / "Readme.txt", ignored);
+    LastView view;
+    view.byTime = true;
+    view.from = kMonthBegins;
+    view.to = kMonthEnds;
+    if (!WriteLastView(view, (dir / "Fragora.INI").c_str())) return false;
     const fs::path odbcIni = dir / "odbc.ini";
     WriteFile(odbcIni, "[Fragora]\nDriver=SQLite3\nDatabase=" + (dir / "Fragora.MDB").string() +
                            "\nNoCreat=1\n");
@@ -86,6 +97,7 @@ bool InstallGameWithKills(const fs::path& soldatDir, const fs::path& database)
     game.players = 30;
     game.weapons = 14;
     game.sessions = 20;
+    game.now = kMonthEnds.GetTime();
     const GameDirSummary summary = GenerateGameDir(game);
     CKillDb db;
     if (!db.Connect("Fragora", "", "", database.c_str()) || !db.BeginTransaction()) return false;

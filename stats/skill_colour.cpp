@@ -18,9 +18,9 @@ struct SkillBand {
     const char* name;
 };
 constexpr SkillBand kBands[] = {
-    {50, Rgb(255, 128, 128), "red"},   {70, Rgb(255, 196, 96), "orange"},
-    {80, Rgb(255, 255, 96), "yellow"}, {90, Rgb(128, 255, 96), "green"},
-    {99, Rgb(128, 255, 224), "cyan"},
+    {50, Rgb(255, 128, 128), "red"},       {70, Rgb(255, 196, 96), "orange"},
+    {80, Rgb(255, 255, 96), "yellow"},     {90, Rgb(128, 255, 96), "green"},
+    {99, Rgb(128, 255, 224), "turquoise"},
 };
 constexpr std::uint32_t kNoSkillColour = Rgb(128, 128, 128);
 constexpr std::uint32_t kFullSkillColour = Rgb(255, 255, 255);

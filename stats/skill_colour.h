@@ -6,7 +6,7 @@
 #include "platform/text_string.h"
 
 // A Windows colour value (0x00BBGGRR) for a whole-number skill of at most 100:
-// grey for 0, then red, orange, yellow, green and cyan up to 99, white for 100.
+// grey for 0, then red, orange, yellow, green and turquoise up to 99, white for 100.
 std::uint32_t SkillColour(int skill);
 
 // What the colours of a view's rows mean, for a legend: `whose` names the side whose

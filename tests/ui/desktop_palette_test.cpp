@@ -41,7 +41,7 @@ void InsertEverySkillColour(const TestDatabase& database)
     const auto add = [&](const char* winner, const char* loser, const char* weapon, int times) {
         for (int i = 0; i < times; ++i) kills.push_back({20240101, time++, winner, loser, weapon});
     };
-    add("Major", "Bob", "Minigun", 11), add("Bob", "Major", "Minigun", 1);  // 91.7: cyan
+    add("Major", "Bob", "Minigun", 11), add("Bob", "Major", "Minigun", 1);  // 91.7: turquoise
     add("Major", "Bob", "M79", 9), add("Bob", "Major", "M79", 1);           // 90: green
     add("Major", "Bob", "Ak-74", 3), add("Bob", "Major", "Ak-74", 1);       // 75: yellow
     add("Major", "Bob", "Spas-12", 2), add("Bob", "Major", "Spas-12", 1);   // 66.7: orange
@@ -123,7 +123,7 @@ TEST(DesktopPalette, TheListsExplainTheirRowColours)
         for (int id : {IDC_WEAPONS, IDC_ENEMIES}) {
             const QString legend = ControlWidget(dlg, id)->toolTip();
             for (const char* colour :
-                 {"cyan", "green", "yellow", "orange", "red", "plain", "dimmed"}) {
+                 {"turquoise", "green", "yellow", "orange", "red", "plain", "dimmed"}) {
                 EXPECT_TRUE(legend.contains(colour)) << id << ": " << colour;
             }
             EXPECT_EQ(ControlWidget(dlg, id)->accessibleDescription(), legend);

@@ -17,8 +17,16 @@
 #include "platform/file_find.h"
 #include "platform/file_operations.h"
 #include "platform/local_time.h"
+#include "platform/windows_path.h"
 
 namespace {
+
+// A log named in a message as the user finds it on disk: a Windows-style game directory
+// (C:\Soldat\) becomes the Wine prefix's folder.
+CString Shown(const CString& path)
+{
+    return ShownPath(path).c_str();
+}
 
 constexpr std::chrono::milliseconds kImportLockRetry{250};
 const char* const kKillLogPattern = "KillLog*.txt";
@@ -233,7 +241,7 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
     m_reporter.SetCaption("Parsing file " + name);
     CStdioFile file;
     if (!file.Open(path)) {
-        m_reporter.ShowMessage("Cant read file ''" + path + "''");
+        m_reporter.ShowMessage("Cant read file ''" + Shown(path) + "''");
         return true;
     }
     if (!m_bTransaction && !BeginBatch()) return false;
@@ -294,14 +302,14 @@ ImportRun::FileOutcome ImportRun::StoreLog(CStdioFile& file, const CString& path
             outcome.lost = true;
             return outcome;
         }
-        m_reporter.ShowMessage("Can't insert new recordset to database (File ''" + path +
+        m_reporter.ShowMessage("Can't insert new recordset to database (File ''" + Shown(path) +
                                kCancelledTail);
         outcome.failed = true;
     } else if (!StoreSessionOf(session, progress, outcome)) {
         if (BatchLost()) {
             outcome.lost = true;
         } else {
-            m_reporter.ShowMessage("Can't insert kill session to database (File ''" + path +
+            m_reporter.ShowMessage("Can't insert kill session to database (File ''" + Shown(path) +
                                    kCancelledTail);
             outcome.failed = outcome.sessionFailed = true;
         }
@@ -546,13 +554,14 @@ void ImportRun::Dispose(const CString& path, const CString& disposal)
 {
     if (disposal.IsEmpty()) return;
     if (disposal == kDeleteDisposal) {
-        if (!DeleteFile(path)) m_reporter.ShowMessage("Can't delete file ''" + path + "''");
+        if (!DeleteFile(path)) m_reporter.ShowMessage("Can't delete file ''" + Shown(path) + "''");
         return;
     }
     // The suffix holds the session's number, which no earlier log was given.
     const CString target = path + disposal;
     if (!RenameBeside(path, target)) {
-        m_reporter.ShowMessage("Can't move file ''" + path + "'' to ''" + target + "''.");
+        m_reporter.ShowMessage("Can't move file ''" + Shown(path) + "'' to ''" + Shown(target) +
+                               "''.");
     }
 }
 

@@ -92,12 +92,8 @@ protected:
         fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
     std::string LogFile(const std::string& name) const { return m_game.file("Logs/Kills/" + name); }
-    // The path as the run names it in its messages: the game directory as set, then
-    // the pattern's own folder part.
-    std::string ShownPath(const std::string& name) const
-    {
-        return m_game.path() + "/Logs\\Kills\\" + name;
-    }
+    // The path as the run names it in its messages: where the log lies on disk.
+    std::string NamedInMessages(const std::string& name) const { return LogFile(name); }
     ImportOutcome Import() { return ImportKillLogFiles(m_db, m_settings, m_reporter); }
 
     // "session winner>loser weapon" in the order stored.
@@ -254,8 +250,9 @@ TEST_F(KillLogImportTest, UnopenableLogIsReportedAndLeftAlone)
         Import();
         plain.reset();
 
-        EXPECT_EQ(m_reporter.messages, std::vector<std::string>{"Cant read file ''" +
-                                                                ShownPath("KillLog-a.txt") + "''"});
+        EXPECT_EQ(m_reporter.messages,
+                  std::vector<std::string>{"Cant read file ''" + NamedInMessages("KillLog-a.txt") +
+                                           "''"});
         EXPECT_EQ(Kills(), std::vector<std::string>{"0 C>D Bow"});
         EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
         EXPECT_EQ(Steps(), 2);
@@ -306,7 +303,7 @@ TEST_F(KillLogImportTest, RefusedKillSetsTheFileAsideAndTheRunGoesOn)
     Import();
 
     EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
-                                       "new recordset", ShownPath("KillLog-a.txt"))});
+                                       "new recordset", NamedInMessages("KillLog-a.txt"))});
     EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "0 B>A LAW", "0 C>D Bow"}));
     ExpectCountsMatchKills(m_database, "a refused kill and the next log");
     EXPECT_EQ(Sessions(), std::vector<std::string>{"0 110000-110000"});
@@ -333,7 +330,7 @@ TEST_F(KillLogImportTest, OnAServerThatEscapesWithBackslashesOnlyTheRefusedKillI
     Import();
 
     EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
-                                       "new recordset", ShownPath("KillLog-b.txt"))});
+                                       "new recordset", NamedInMessages("KillLog-b.txt"))});
     EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "0 Back\\slash\\>B Bow", "1 C>D Bow",
                                                  "1 E>Back\\slash\\ Bow"}));
     ExpectCountsMatchKills(m_database, "a refused kill beside backslashes");
@@ -355,7 +352,7 @@ TEST_F(KillLogImportTest, RefusedKillDeepInALongLogKeepsExactlyTheKillsBeforeIt)
     Import();
 
     EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
-                                       "new recordset", ShownPath("KillLog-a.txt"))});
+                                       "new recordset", NamedInMessages("KillLog-a.txt"))});
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), refused);
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill WHERE winner='B'"), 0);
     ExpectCountsMatchKills(m_database, "a refused kill");
@@ -375,10 +372,9 @@ TEST_F(KillLogImportTest, KeptCountsTakeEveryBatchWhateverTheLetterCase)
     WriteLog("KillLog-a.txt", Log("10:00:00", {{"Major", "zed", "Ben's gun"},
                                                {"MAJOR", "major", "M79"},
                                                {"zed", "Major", "BEN'S GUN"}}));
-    WriteLog("KillLog-b.txt",
-             Log("11:00:00", {{"major", "ZED", "ben's gun"},
-                              {"Zed", "zed", "M79"},
-                              {"\"Q\\u\xE9'", "zed", "M79"}}));
+    WriteLog("KillLog-b.txt", Log("11:00:00", {{"major", "ZED", "ben's gun"},
+                                               {"Zed", "zed", "M79"},
+                                               {"\"Q\\u\xE9'", "zed", "M79"}}));
 
     // Two batches of logs, the second one's counts on top of the first one's.
     ASSERT_EQ(ImportKillLogFiles(m_db, m_settings, m_reporter, {3, 3}), ImportOutcome::Ran);
@@ -430,7 +426,7 @@ TEST_F(KillLogImportTest, RefusedSessionEndsTheRunAfterSettingTheFileAside)
     Import();
 
     EXPECT_EQ(m_reporter.messages, std::vector<std::string>{CancelledMessage(
-                                       "kill session", ShownPath("KillLog-b.txt"))});
+                                       "kill session", NamedInMessages("KillLog-b.txt"))});
     EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "1 C>D Bow", "1 D>C LAW"}));
     EXPECT_EQ(Sessions(), std::vector<std::string>{"0 100000-100000"});
     EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-b.txt_y1", "KillLog-c.txt"}));
@@ -521,8 +517,8 @@ TEST_F(KillLogImportTest, FailedRenameIsReportedAndTheFileKept)
     Import();
 
     EXPECT_EQ(m_reporter.messages,
-              std::vector<std::string>{"Can't move file ''" + ShownPath("KillLog-a.txt") +
-                                       "'' to ''" + ShownPath("KillLog-a.txt") + "_y1''."});
+              std::vector<std::string>{"Can't move file ''" + NamedInMessages("KillLog-a.txt") +
+                                       "'' to ''" + NamedInMessages("KillLog-a.txt") + "_y1''."});
     EXPECT_EQ(Kills(), std::vector<std::string>{"0 A>B Bow"});
     EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-a.txt", "KillLog-a.txt_y1"}));
 }

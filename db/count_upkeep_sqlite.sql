@@ -87,9 +87,11 @@ END;
 -- A renamed nickname moves its kills to other counts, and can turn a kill
 -- into a suicide and back. Emptied counts go, so the lists no longer show
 -- them; a count takes the spelling the kills now have, so renaming "major"
--- to "Major" shows "Major".
+-- to "Major" shows "Major". A rename of a whole nickname counts for itself
+-- (nick_rename below).
 DROP TRIGGER IF EXISTS kill_recounted;
-CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon, kdate ON kill BEGIN
+CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon, kdate ON kill
+    WHEN NOT EXISTS (SELECT 1 FROM nick_rename) BEGIN
     UPDATE kill_count SET kills = kills - 1
         WHERE winner = OLD.winner AND loser = OLD.loser AND weapon = OLD.weapon;
     DELETE FROM kill_count
@@ -155,4 +157,139 @@ CREATE TRIGGER kill_recounted AFTER UPDATE OF winner, loser, weapon, kdate ON ki
         SELECT NEW.loser, NEW.kdate, NEW.winner, 1 WHERE NEW.kdate IS NOT NULL
         ON CONFLICT (loser, kdate, winner) DO UPDATE SET loser = excluded.loser,
             winner = excluded.winner, kills = kills + 1;
+END;
+
+-- A rename of one nickname to another in every kill, as killer and as victim,
+-- holds a row here from before its two UPDATEs of the kills until after them,
+-- in the same transaction. Writing the row moves the counts of the old
+-- nickname onto the new one, merging them with the new one's own, so the
+-- UPDATEs count nothing kill by kill (hundreds of thousands of kills of a
+-- busy player, 14 statements each); each count is one row, so this reads a
+-- few thousand rows where the kills are hundreds of thousands. Only the kills
+-- between the two nicknames change what they are: a kill of one by the other
+-- becomes a suicide. The counts of the new nickname take its spelling as
+-- typed, also where only the letter case changes. Like the import's row, this
+-- one never outlives its transaction. A count between two players is found
+-- by its second player through the same count of the other table, which is
+-- keyed by that player first.
+CREATE TABLE nick_rename (
+    old_nick TEXT COLLATE NOCASE NOT NULL,
+    new_nick TEXT COLLATE NOCASE NOT NULL
+);
+
+DROP TRIGGER IF EXISTS nick_rename_counted;
+CREATE TRIGGER nick_rename_counted AFTER INSERT ON nick_rename BEGIN
+    INSERT INTO kill_count (winner, loser, weapon, kills)
+        SELECT CASE WHEN winner IN (NEW.old_nick, NEW.new_nick) THEN NEW.new_nick ELSE winner END,
+            CASE WHEN loser IN (NEW.old_nick, NEW.new_nick) THEN NEW.new_nick ELSE loser END,
+            weapon, kills FROM kill_count
+        WHERE (winner = NEW.old_nick OR loser = NEW.old_nick) AND NEW.old_nick <> NEW.new_nick
+        ON CONFLICT (winner, loser, weapon) DO UPDATE SET winner = excluded.winner,
+            loser = excluded.loser, kills = kills + excluded.kills;
+    DELETE FROM kill_count WHERE winner = NEW.old_nick AND NEW.old_nick <> NEW.new_nick;
+    DELETE FROM kill_count WHERE loser = NEW.old_nick AND NEW.old_nick <> NEW.new_nick;
+
+    INSERT INTO winner_day_count (winner, kdate, weapon, kills, suicides)
+        SELECT NEW.new_nick, kdate, weapon, kills, suicides FROM winner_day_count
+        WHERE winner = NEW.old_nick AND NEW.old_nick <> NEW.new_nick
+        ON CONFLICT (winner, kdate, weapon) DO UPDATE SET winner = excluded.winner,
+            kills = kills + excluded.kills, suicides = suicides + excluded.suicides;
+    DELETE FROM winner_day_count WHERE winner = NEW.old_nick AND NEW.old_nick <> NEW.new_nick;
+    INSERT INTO loser_day_count (loser, kdate, weapon, kills, suicides)
+        SELECT NEW.new_nick, kdate, weapon, kills, suicides FROM loser_day_count
+        WHERE loser = NEW.old_nick AND NEW.old_nick <> NEW.new_nick
+        ON CONFLICT (loser, kdate, weapon) DO UPDATE SET loser = excluded.loser,
+            kills = kills + excluded.kills, suicides = suicides + excluded.suicides;
+    DELETE FROM loser_day_count WHERE loser = NEW.old_nick AND NEW.old_nick <> NEW.new_nick;
+
+    -- Both pair counts are merged before either loses a row, as each finds
+    -- the other's rows through its own.
+    INSERT INTO victim_day_count (winner, kdate, loser, kills)
+        SELECT NEW.new_nick, kdate,
+            CASE WHEN loser IN (NEW.old_nick, NEW.new_nick) THEN NEW.new_nick ELSE loser END,
+            kills FROM victim_day_count
+        WHERE winner = NEW.old_nick AND NEW.old_nick <> NEW.new_nick
+        ON CONFLICT (winner, kdate, loser) DO UPDATE SET winner = excluded.winner,
+            loser = excluded.loser, kills = kills + excluded.kills;
+    INSERT INTO victim_day_count (winner, kdate, loser, kills)
+        SELECT CASE WHEN winner = NEW.new_nick THEN NEW.new_nick ELSE winner END, kdate,
+            NEW.new_nick, kills FROM killer_day_count
+        WHERE loser = NEW.old_nick AND winner <> NEW.old_nick AND NEW.old_nick <> NEW.new_nick
+        ON CONFLICT (winner, kdate, loser) DO UPDATE SET winner = excluded.winner,
+            loser = excluded.loser, kills = kills + excluded.kills;
+    INSERT INTO killer_day_count (loser, kdate, winner, kills)
+        SELECT NEW.new_nick, kdate,
+            CASE WHEN winner IN (NEW.old_nick, NEW.new_nick) THEN NEW.new_nick ELSE winner END,
+            kills FROM killer_day_count
+        WHERE loser = NEW.old_nick AND NEW.old_nick <> NEW.new_nick
+        ON CONFLICT (loser, kdate, winner) DO UPDATE SET loser = excluded.loser,
+            winner = excluded.winner, kills = kills + excluded.kills;
+    INSERT INTO killer_day_count (loser, kdate, winner, kills)
+        SELECT CASE WHEN loser = NEW.new_nick THEN NEW.new_nick ELSE loser END, kdate,
+            NEW.new_nick, kills FROM victim_day_count
+        WHERE winner = NEW.old_nick AND loser <> NEW.old_nick AND NEW.old_nick <> NEW.new_nick
+        ON CONFLICT (loser, kdate, winner) DO UPDATE SET loser = excluded.loser,
+            winner = excluded.winner, kills = kills + excluded.kills;
+    DELETE FROM victim_day_count
+        WHERE winner IN (SELECT winner FROM killer_day_count WHERE loser = NEW.old_nick)
+        AND kdate IN (SELECT kdate FROM killer_day_count WHERE loser = NEW.old_nick)
+        AND loser = NEW.old_nick AND NEW.old_nick <> NEW.new_nick;
+    DELETE FROM killer_day_count
+        WHERE loser IN (SELECT loser FROM victim_day_count WHERE winner = NEW.old_nick)
+        AND kdate IN (SELECT kdate FROM victim_day_count WHERE winner = NEW.old_nick)
+        AND winner = NEW.old_nick AND NEW.old_nick <> NEW.new_nick;
+    DELETE FROM victim_day_count WHERE winner = NEW.old_nick AND NEW.old_nick <> NEW.new_nick;
+    DELETE FROM killer_day_count WHERE loser = NEW.old_nick AND NEW.old_nick <> NEW.new_nick;
+
+    -- Kills between the two nicknames become suicides.
+    INSERT INTO weapon_count (weapon, kills, suicides)
+        SELECT weapon, -COUNT(*), COUNT(*) FROM kill
+        WHERE winner IN (NEW.old_nick, NEW.new_nick) AND loser IN (NEW.old_nick, NEW.new_nick)
+            AND winner <> loser
+        GROUP BY weapon
+        ON CONFLICT (weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO weapon_day_count (kdate, weapon, kills, suicides)
+        SELECT kdate, weapon, -COUNT(*), COUNT(*) FROM kill
+        WHERE winner IN (NEW.old_nick, NEW.new_nick) AND loser IN (NEW.old_nick, NEW.new_nick)
+            AND winner <> loser AND kdate IS NOT NULL
+        GROUP BY kdate, weapon
+        ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO winner_day_count (winner, kdate, weapon, kills, suicides)
+        SELECT NEW.new_nick, kdate, weapon, -COUNT(*), COUNT(*) FROM kill
+        WHERE winner IN (NEW.old_nick, NEW.new_nick) AND loser IN (NEW.old_nick, NEW.new_nick)
+            AND winner <> loser AND kdate IS NOT NULL
+        GROUP BY kdate, weapon
+        ON CONFLICT (winner, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+    INSERT INTO loser_day_count (loser, kdate, weapon, kills, suicides)
+        SELECT NEW.new_nick, kdate, weapon, -COUNT(*), COUNT(*) FROM kill
+        WHERE winner IN (NEW.old_nick, NEW.new_nick) AND loser IN (NEW.old_nick, NEW.new_nick)
+            AND winner <> loser AND kdate IS NOT NULL
+        GROUP BY kdate, weapon
+        ON CONFLICT (loser, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
+            suicides = suicides + excluded.suicides;
+
+    -- The new nickname's own counts in its typed spelling.
+    UPDATE kill_count SET winner = NEW.new_nick
+        WHERE winner = NEW.new_nick AND winner <> NEW.new_nick COLLATE BINARY;
+    UPDATE kill_count SET loser = NEW.new_nick
+        WHERE loser = NEW.new_nick AND loser <> NEW.new_nick COLLATE BINARY;
+    UPDATE winner_day_count SET winner = NEW.new_nick
+        WHERE winner = NEW.new_nick AND winner <> NEW.new_nick COLLATE BINARY;
+    UPDATE loser_day_count SET loser = NEW.new_nick
+        WHERE loser = NEW.new_nick AND loser <> NEW.new_nick COLLATE BINARY;
+    UPDATE victim_day_count SET winner = NEW.new_nick
+        WHERE winner = NEW.new_nick AND winner <> NEW.new_nick COLLATE BINARY;
+    UPDATE killer_day_count SET loser = NEW.new_nick
+        WHERE loser = NEW.new_nick AND loser <> NEW.new_nick COLLATE BINARY;
+    UPDATE victim_day_count SET loser = NEW.new_nick
+        WHERE winner IN (SELECT winner FROM killer_day_count WHERE loser = NEW.new_nick)
+        AND kdate IN (SELECT kdate FROM killer_day_count WHERE loser = NEW.new_nick)
+        AND loser = NEW.new_nick AND loser <> NEW.new_nick COLLATE BINARY;
+    UPDATE killer_day_count SET winner = NEW.new_nick
+        WHERE loser IN (SELECT loser FROM victim_day_count WHERE winner = NEW.new_nick)
+        AND kdate IN (SELECT kdate FROM victim_day_count WHERE winner = NEW.new_nick)
+        AND winner = NEW.new_nick AND winner <> NEW.new_nick COLLATE BINARY;
 END;

@@ -196,24 +196,34 @@ bool KillTablesLackCounting(CKillDb& db)
            HasTable(db, "kill");
 }
 
+// A file database moves the counts of a renamed nickname at once through its rename
+// mark, which came after every count; the triggers that use it come with it.
+bool KillTablesLackRenameMark(CKillDb& db)
+{
+    return db.Dialect().Engine() == SqlEngine::SQLite && !HasTable(db, "nick_rename") &&
+           HasTable(db, "kill");
+}
+
 }  // namespace
 
 bool KillTablesNeedUpgrade(CKillDb& db)
 {
-    return KillTablesLackCounting(db) || !ImportedLogColumnsToAdd(db).empty();
+    return KillTablesLackCounting(db) || KillTablesLackRenameMark(db) ||
+           !ImportedLogColumnsToAdd(db).empty();
 }
 
 SchemaUpgrade UpgradeKillTables(CKillDb& db)
 {
     const std::vector<CString> columns = ImportedLogColumnsToAdd(db);
-    if (!KillTablesLackCounting(db)) {
+    if (!KillTablesLackCounting(db) && !KillTablesLackRenameMark(db)) {
         return columns.empty() ? SchemaUpgrade::Current
                                : UpgradeOutcome(RunStatements(db, columns));
     }
     std::vector<CString> present;
-    for (const char* table : {"session", "kill", "imported_log", "kill_count", "weapon_count",
-                              "import_batch", "winner_day_count", "loser_day_count",
-                              "weapon_day_count", "victim_day_count", "killer_day_count"}) {
+    for (const char* table :
+         {"session", "kill", "imported_log", "kill_count", "weapon_count", "import_batch",
+          "winner_day_count", "loser_day_count", "weapon_day_count", "victim_day_count",
+          "killer_day_count", "nick_rename"}) {
         if (HasTable(db, table)) present.emplace_back(table);
     }
     const auto has = [&](const char* table) {

@@ -382,6 +382,20 @@ BoundStatement CountRows::Statement() const
             CString(std::move(parameter))};
 }
 
+CString OpenNickRenameStatement(const SqlDialect& dialect, const CString& newNick,
+                                const CString& oldNick)
+{
+    if (dialect.Engine() != SqlEngine::SQLite) return "";
+    return "INSERT INTO nick_rename (old_nick, new_nick) VALUES (" + Quoted(oldNick) + ", " +
+           Quoted(newNick) + ")";
+}
+
+CString CloseNickRenameStatement(const SqlDialect& dialect)
+{
+    if (dialect.Engine() != SqlEngine::SQLite) return "";
+    return "DELETE FROM nick_rename";
+}
+
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick)
 {
     return "UPDATE kill SET winner=" + Quoted(newNick) + " WHERE winner=" + Quoted(oldNick);

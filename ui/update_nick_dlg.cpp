@@ -1,9 +1,7 @@
 #include "ui/update_nick_dlg.h"
 
-#include <cstdlib>
-
 #include "db/kill_db.h"
-#include "db/kill_statements.h"
+#include "db/nick_rename.h"
 #include "platform/window/message_box.h"
 
 namespace {
@@ -56,54 +54,24 @@ CString RenameFailureMessage(DbFailure failure)
     }
 }
 
-void RenameInOneTransaction(const CString& newNick, const CString& oldNick)
-{
-    // One transaction: a nickname renamed as winner but not as loser would split one
-    // player in two, so either both columns change or neither does.
-    const bool inTransaction = theKillDb.BeginTransaction();
-    const long long kills =
-        theKillDb.Execute(KillsWithNickStatement(oldNick)) ? std::atoll(theKillDb.GetColumn(1)) : 0;
-    theKillDb.CloseCursor();
-    bool renamed = true;
-    // The second statement runs even when the first failed; each failure is
-    // reported once.
-    for (const CString& sql :
-         {RenameWinnerStatement(newNick, oldNick), RenameLoserStatement(newNick, oldNick)}) {
-        if (!theKillDb.Execute(sql)) {
-            AfxMessageBox(RenameFailureMessage(theKillDb.LastFailure()));
-            renamed = false;
-        }
-    }
-    if (renamed && inTransaction && !theKillDb.Commit()) {
-        AfxMessageBox(RenameFailureMessage(theKillDb.LastFailure()));
-        renamed = false;
-    }
-    if (!renamed) {
-        if (inTransaction) theKillDb.Rollback();
-        return;
-    }
-    if (kills == 0) {
-        AfxMessageBox("No kill holds the old nickname ''" + oldNick + "'': nothing was renamed.");
-        return;
-    }
-    AfxMessageBox(FormatString("Old nickname successfully renamed in %lld %s.", kills,
-                               kills == 1 ? "kill" : "kills"),
-                  MB_ICONINFORMATION);
-}
-
 }  // namespace
 
 void RenameNickInKills(const CString& newNick, const CString& oldNick)
 {
-    // An import keeps counts per nickname as it stores kills, and a rename rewrites them:
-    // the two never run at once (on a server they would wait for each other's rows and
-    // one of them be cancelled).
-    if (theKillDb.TryLockImport() == ImportLock::HeldElsewhere) {
+    const NickRenameOutcome outcome = RenameNick(theKillDb, newNick, oldNick);
+    if (outcome.importRunning) {
         AfxMessageBox(
             "An import into this database is running, perhaps on another computer. Please "
             "rename the nickname when it has finished.");
         return;
     }
-    RenameInOneTransaction(newNick, oldNick);
-    theKillDb.UnlockImport();
+    for (DbFailure failure : outcome.failures) AfxMessageBox(RenameFailureMessage(failure));
+    if (!outcome.Renamed()) return;
+    if (outcome.kills == 0) {
+        AfxMessageBox("No kill holds the old nickname ''" + oldNick + "'': nothing was renamed.");
+        return;
+    }
+    AfxMessageBox(FormatString("Old nickname successfully renamed in %lld %s.", outcome.kills,
+                               outcome.kills == 1 ? "kill" : "kills"),
+                  MB_ICONINFORMATION);
 }

@@ -24,8 +24,7 @@ protected:
     void OnOK() override;
 };
 
-// Replaces the old nickname by the new one in both nickname columns of the kill
-// table through theKillDb and tells the user how it went, with the number of
-// kills that held the old nickname. The two statements run one after the
-// other, without a transaction. Runs on any thread.
+// Renames the old nickname to the new one in every kill through theKillDb (RenameNick)
+// and tells the user how it went, with the number of kills that held the old nickname.
+// Runs on any thread.
 void RenameNickInKills(const CString& newNick, const CString& oldNick);

@@ -10,6 +10,7 @@
 
 #include "db/kill_db.h"
 #include "db/kill_statements.h"
+#include "db/nick_rename.h"
 #include "support/kept_counts.h"
 #include "support/plain_user.h"
 #include "support/test_database.h"
@@ -29,6 +30,9 @@ void PrintTo(TestDatabase::OlderSchema schema, std::ostream* out)
             break;
         case TestDatabase::OlderSchema::WithoutServerBatches:
             *out << "without the import's batches on a server";
+            break;
+        case TestDatabase::OlderSchema::WithoutRenameMark:
+            *out << "without the rename mark";
             break;
     }
 }
@@ -102,6 +106,9 @@ protected:
         if (GetParam() == OlderSchema::WithoutServerBatches &&
             TestDatabase::Engine() == SqlEngine::SQLite)
             GTEST_SKIP() << "a file database has always had the import's batches";
+        if (GetParam() == OlderSchema::WithoutRenameMark &&
+            TestDatabase::Engine() != SqlEngine::SQLite)
+            GTEST_SKIP() << "a server counts a rename's kills grouped without a mark";
         m_database.RemakeWithOlderSchema(GetParam());
         m_database.InsertKills({{20080101, 0, "Major", "Cobra", "Ak-74"},
                                 {20080101, 1, "major", "Cobra", "Ak-74"},
@@ -118,6 +125,12 @@ TEST_P(OlderDatabase, IsUpgradedOnceWithCountsFromItsKills)
     // The kept counts now follow new kills, and the older indexes are gone.
     m_database.InsertKills({{20080103, 0, "Raven", "Major", "Knife"}});
     ExpectCountsMatchKills(m_database, "an import after the upgrade");
+    // A rename moves the counts through the upkeep the upgrade brought.
+    EXPECT_TRUE(RenameNick(m_db, "Cobra", "Major").Renamed());
+    ExpectCountsMatchKills(m_database, "a rename after the upgrade");
+    EXPECT_EQ(m_database.QueryInt("SELECT kills FROM kill_count WHERE winner='Cobra' AND "
+                                  "loser='Cobra' AND weapon='Ak-74'"),
+              2);
     const CString olderIndex = m_db.Dialect().Engine() == SqlEngine::PostgreSQL
                                    ? "SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE "
                                      "'kill_by_weapon%'"
@@ -144,21 +157,25 @@ TEST_P(OlderDatabase, ThatCannotBeWrittenStaysAsItWas)
         fs::permissions(m_database.file(), before);
     }
     EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill"), 3);
-    EXPECT_EQ(
-        m_database.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='killer_day_count'"), 0);
+    // The newest part of the schema is still missing.
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='nick_rename'"),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, OlderDatabase,
                          ::testing::Values(OlderSchema::WithoutKeptCounts,
                                            OlderSchema::WithoutDayCounts,
                                            OlderSchema::WithoutPairCounts,
-                                           OlderSchema::WithoutServerBatches),
+                                           OlderSchema::WithoutServerBatches,
+                                           OlderSchema::WithoutRenameMark),
                          [](const auto& info) {
                              switch (info.param) {
                                  case OlderSchema::WithoutKeptCounts:
                                      return "WithoutKeptCounts";
                                  case OlderSchema::WithoutDayCounts:
                                      return "WithoutDayCounts";
+                                 case OlderSchema::WithoutRenameMark:
+                                     return "WithoutRenameMark";
                                  case OlderSchema::WithoutPairCounts:
                                      return "WithoutPairCounts";
                                  default:

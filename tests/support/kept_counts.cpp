@@ -85,4 +85,6 @@ void ExpectCountsMatchKills(const TestDatabase& database, const char* after)
             << after << ": " << counts.kept;
     }
     EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM import_batch"), 0) << after;
+    if (TestDatabase::Engine() == SqlEngine::SQLite)
+        EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM nick_rename"), 0) << after;
 }

@@ -208,15 +208,17 @@ void TestDatabase::RemakeWithOlderSchema(OlderSchema schema) const
          {"victim_day_count", "killer_day_count", "winner_day_count", "loser_day_count",
           "weapon_day_count", "kill_count", "weapon_count", "kill", "session", "imported_log"})
         ASSERT_TRUE(db.Execute(CString("DROP TABLE ") + table)) << table;
-    db.Execute("DROP TABLE IF EXISTS import_batch");
+    for (const char* table : {"import_batch", "nick_rename"})
+        db.Execute(CString("DROP TABLE IF EXISTS ") + table);
     const std::string folder = FRAGORA_SCHEMA_FIXTURES;
     std::vector<std::string> files = {folder + "/schema_without_kept_counts.sql"};
     if (schema != OlderSchema::WithoutKeptCounts) {
         const std::string name =
-            folder + (schema == OlderSchema::WithoutDayCounts ? "/schema_without_day_counts"
-                      : schema == OlderSchema::WithoutPairCounts
-                          ? "/schema_without_pair_counts"
-                          : "/schema_without_server_batches");
+            folder + (schema == OlderSchema::WithoutDayCounts    ? "/schema_without_day_counts"
+                      : schema == OlderSchema::WithoutPairCounts ? "/schema_without_pair_counts"
+                      : schema == OlderSchema::WithoutServerBatches
+                          ? "/schema_without_server_batches"
+                          : "/schema_without_rename_mark");
         const bool server = Engine() == SqlEngine::PostgreSQL;
         files = {name + ".sql", name + (server ? "_postgresql.sql" : "_sqlite.sql")};
     }

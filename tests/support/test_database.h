@@ -69,12 +69,14 @@ public:
     // texts kept in tests/db/fixtures), for tests of the upgrade: before the
     // kept counts, with the counts over all time but without those per day,
     // without those between two players, or (a server's only) with every count
-    // but without the import's batches.
+    // but without the import's batches, or (a file database's only) without the
+    // mark by which a rename moves its counts.
     enum class OlderSchema {
         WithoutKeptCounts,
         WithoutDayCounts,
         WithoutPairCounts,
-        WithoutServerBatches
+        WithoutServerBatches,
+        WithoutRenameMark
     };
     void RemakeWithOlderSchema(OlderSchema schema = OlderSchema::WithoutKeptCounts) const;
 

@@ -13,12 +13,14 @@
 //     ticks of a 2 ms timer on the user-interface thread meanwhile;
 //   - the peak memory (VmHWM) of the import, and of the views and the window counted
 //     from after the import and its floor (whose generated rows this benchmark holds in
-//     memory).
-// --database FILE measures only the views, the window and the memory on an existing
-// database (no import), so that a change to them can be measured again quickly.
+//     memory);
+//   - the rename of the busiest player's nickname in every kill, and back.
+// --database FILE measures only the views, the window, the memory and the rename on an
+// existing database (no import), so that a change to them can be measured again quickly;
+// the rename goes there and back, so the nickname ends as the lists showed it.
 // Under tools/with_postgres.sh the same logs are then imported into a fresh database on
 // that server, end to end, with the processor time of the program and of its server
-// process, and the typed views run end to end through fragora-stats on it.
+// process, the typed views run end to end through fragora-stats on it, and the rename.
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -39,6 +41,7 @@
 
 #include "app/fragora_app.h"
 #include "db/kill_schema.h"
+#include "db/nick_rename.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/test_seams.h"
 #include "stats/top_enemies.h"
@@ -261,6 +264,24 @@ void Views(const fs::path& database)
     TypedViews(database.parent_path(), db, filter.winner, {"--database", database.string()});
 }
 
+// The busiest player's nickname renamed in every kill and back, as the window's worker
+// renames it: each in one transaction with the kept counts. The processor time holds the
+// server's where there is one (serverSeconds tells its total so far).
+void Rename(CKillDb& db, const std::string& engine, const std::function<double()>& serverSeconds)
+{
+    const CString busiest = BusiestWinner(db), renamed = busiest + " (renamed)";
+    for (const auto& [to, from] : {std::pair{renamed, busiest}, std::pair{busiest, renamed}}) {
+        NickRenameOutcome outcome;
+        const double serverBefore = serverSeconds();
+        const Timing rename = Measure([&] { outcome = RenameNick(db, to, from); });
+        const double processor = rename.cpu + serverSeconds() - serverBefore;
+        Row(engine + "rename of the busiest player" + (to == busiest ? ", back" : "") +
+                FormatString(" (%lld kills)", outcome.kills).str(),
+            outcome.Renamed() ? Text("%.2f s (processor %.2f s)", rename.wall, processor)
+                              : std::string("failed"));
+    }
+}
+
 // Opens the real main window on the database and waits until it is idle; the
 // seconds that took and the longest stall of the user-interface thread.
 void Opening(const fs::path& folder)
@@ -357,6 +378,7 @@ bool ServerImportAndViews(const fs::path& folder, const fs::path& gameDir, long 
     setenv("ODBCSYSINI", programDir.c_str(), 1);
     setenv("ODBCINI", (programDir / "odbc.ini").c_str(), 1);
     TypedViews(programDir, db, BusiestWinner(db), {"--dsn", "FragoraBenchmark"}, "PostgreSQL: ");
+    Rename(db, "PostgreSQL: ", [&] { return ServerProcessorSeconds(db); });
     return kills == expectedKills;
 }
 
@@ -366,6 +388,8 @@ void ViewsWindowAndMemory(const fs::path& folder)
     Opening(folder);
     Row("peak memory of the views and the window (VmHWM)",
         Text("%.0f MB", ProcCounter("status", "VmHWM:") / 1024.0));
+    CKillDb db;
+    if (db.ConnectFile((folder / "Fragora.MDB").c_str())) Rename(db, "", [] { return 0.0; });
 }
 
 }  // namespace

@@ -214,11 +214,11 @@ void TestDatabase::RemakeWithOlderSchema(OlderSchema schema) const
     std::vector<std::string> files = {folder + "/schema_without_kept_counts.sql"};
     if (schema != OlderSchema::WithoutKeptCounts) {
         const std::string name =
-            folder + (schema == OlderSchema::WithoutDayCounts    ? "/schema_without_day_counts"
-                      : schema == OlderSchema::WithoutPairCounts ? "/schema_without_pair_counts"
-                      : schema == OlderSchema::WithoutServerBatches
-                          ? "/schema_without_server_batches"
-                          : "/schema_without_rename_mark");
+            folder + (schema == OlderSchema::WithoutDayCounts ? "/schema_without_day_counts"
+                      : schema == OlderSchema::WithoutPairCounts
+                          ? "/schema_without_pair_counts"
+                          // One older build, seen from either engine.
+                          : "/schema_without_server_batches");
         const bool server = Engine() == SqlEngine::PostgreSQL;
         files = {name + ".sql", name + (server ? "_postgresql.sql" : "_sqlite.sql")};
     }

@@ -68,9 +68,10 @@ public:
     // Makes the tables again, empty, as older builds made them (the schema
     // texts kept in tests/db/fixtures), for tests of the upgrade: before the
     // kept counts, with the counts over all time but without those per day,
-    // without those between two players, or (a server's only) with every count
-    // but without the import's batches, or (a file database's only) without the
-    // mark by which a rename moves its counts.
+    // without those between two players, or with every count but, on a server,
+    // without the import's batches (WithoutServerBatches) or, on a file database,
+    // without the mark by which a rename moves its counts (WithoutRenameMark): one
+    // older build, the test of each engine skipping the other's value.
     enum class OlderSchema {
         WithoutKeptCounts,
         WithoutDayCounts,

@@ -111,6 +111,9 @@ LRESULT CTextProgressCtrl::OnSetText(UINT message, WPARAM wParam, LPARAM lParam)
     const CString caption = text != nullptr ? text : "";
     if (caption != m_strCaption) {
         m_strCaption = caption;
+        // A caption wider than the bar is cut at both ends; the mouse and screen
+        // readers get it whole.
+        SetToolTip(caption);
         Invalidate();
     }
     return result;

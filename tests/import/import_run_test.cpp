@@ -27,8 +27,11 @@ TEST(ImportRun, WithoutKillLogsTheWindowIsIdleAgainAtOnceAndNamesTheFolder)
     window.Run([&](CFragoraDlg& dlg) {
         Click(dlg, IDC_IMPORT);
         ASSERT_TRUE(WaitUntilIdle(dlg));
-        EXPECT_EQ(dlg.m_progress.GetWindowText(),
-                  "No KillLog-files found in ''" + window.programDir() + "/Soldat/Logs/Kills''");
+        const std::string caption =
+            "No KillLog-files found in ''" + window.programDir() + "/Soldat/Logs/Kills''";
+        EXPECT_EQ(dlg.m_progress.GetWindowText(), caption);
+        // Wider than the bar: whole in its tooltip.
+        EXPECT_EQ(ControlWidget(dlg, IDC_PROGRESS)->toolTip().toStdString(), caption);
         EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Import");
         for (int id : {int{IDC_IMPORT}, int{IDC_OPTIONS}, int{IDCANCEL}, int{IDC_FILTER_TIME}})
             EXPECT_TRUE(dlg.GetDlgItem(id)->IsWindowEnabled()) << id;

@@ -15,37 +15,61 @@
 -- kill by kill.
 CREATE TABLE import_batch (first_kill INTEGER NOT NULL);
 
+-- Each count is an UPDATE and, for a key it did not find, an INSERT, not an
+-- upsert: the engine lets the update of an upsert abort its statement whatever
+-- the statement's own conflict clause says (so does a call of changes()), and
+-- then keeps a statement journal, a copy of every page the statement changes,
+-- for every statement that meets this trigger. An INSERT OR ROLLBACK into the
+-- kill table, as the import sends its kills, keeps none: any failure takes
+-- back the whole transaction instead.
 DROP TRIGGER IF EXISTS kill_counted;
 CREATE TRIGGER kill_counted AFTER INSERT ON kill
     WHEN NOT EXISTS (SELECT 1 FROM import_batch) BEGIN
+    UPDATE kill_count SET kills = kills + 1
+        WHERE winner = NEW.winner AND loser = NEW.loser AND weapon = NEW.weapon;
     INSERT INTO kill_count (winner, loser, weapon, kills)
-        VALUES (NEW.winner, NEW.loser, NEW.weapon, 1)
-        ON CONFLICT (winner, loser, weapon) DO UPDATE SET kills = kills + 1;
+        SELECT NEW.winner, NEW.loser, NEW.weapon, 1
+        WHERE NOT EXISTS (SELECT 1 FROM kill_count
+            WHERE winner = NEW.winner AND loser = NEW.loser AND weapon = NEW.weapon);
+    UPDATE weapon_count SET kills = kills + (NEW.winner <> NEW.loser),
+        suicides = suicides + (NEW.winner = NEW.loser)
+        WHERE weapon = NEW.weapon;
     INSERT INTO weapon_count (weapon, kills, suicides)
-        VALUES (NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser)
-        ON CONFLICT (weapon) DO UPDATE SET kills = kills + excluded.kills,
-            suicides = suicides + excluded.suicides;
+        SELECT NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
+        WHERE NOT EXISTS (SELECT 1 FROM weapon_count WHERE weapon = NEW.weapon);
+    UPDATE winner_day_count SET kills = kills + (NEW.winner <> NEW.loser),
+        suicides = suicides + (NEW.winner = NEW.loser)
+        WHERE winner = NEW.winner AND kdate = NEW.kdate AND weapon = NEW.weapon;
     INSERT INTO winner_day_count (winner, kdate, weapon, kills, suicides)
         SELECT NEW.winner, NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
-        WHERE NEW.kdate IS NOT NULL
-        ON CONFLICT (winner, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
-            suicides = suicides + excluded.suicides;
+        WHERE NEW.kdate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM winner_day_count
+            WHERE winner = NEW.winner AND kdate = NEW.kdate AND weapon = NEW.weapon);
+    UPDATE loser_day_count SET kills = kills + (NEW.winner <> NEW.loser),
+        suicides = suicides + (NEW.winner = NEW.loser)
+        WHERE loser = NEW.loser AND kdate = NEW.kdate AND weapon = NEW.weapon;
     INSERT INTO loser_day_count (loser, kdate, weapon, kills, suicides)
         SELECT NEW.loser, NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
-        WHERE NEW.kdate IS NOT NULL
-        ON CONFLICT (loser, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
-            suicides = suicides + excluded.suicides;
+        WHERE NEW.kdate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM loser_day_count
+            WHERE loser = NEW.loser AND kdate = NEW.kdate AND weapon = NEW.weapon);
+    UPDATE weapon_day_count SET kills = kills + (NEW.winner <> NEW.loser),
+        suicides = suicides + (NEW.winner = NEW.loser)
+        WHERE kdate = NEW.kdate AND weapon = NEW.weapon;
     INSERT INTO weapon_day_count (kdate, weapon, kills, suicides)
         SELECT NEW.kdate, NEW.weapon, NEW.winner <> NEW.loser, NEW.winner = NEW.loser
-        WHERE NEW.kdate IS NOT NULL
-        ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
-            suicides = suicides + excluded.suicides;
+        WHERE NEW.kdate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM weapon_day_count
+            WHERE kdate = NEW.kdate AND weapon = NEW.weapon);
+    UPDATE victim_day_count SET kills = kills + 1
+        WHERE winner = NEW.winner AND kdate = NEW.kdate AND loser = NEW.loser;
     INSERT INTO victim_day_count (winner, kdate, loser, kills)
-        SELECT NEW.winner, NEW.kdate, NEW.loser, 1 WHERE NEW.kdate IS NOT NULL
-        ON CONFLICT (winner, kdate, loser) DO UPDATE SET kills = kills + 1;
+        SELECT NEW.winner, NEW.kdate, NEW.loser, 1
+        WHERE NEW.kdate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM victim_day_count
+            WHERE winner = NEW.winner AND kdate = NEW.kdate AND loser = NEW.loser);
+    UPDATE killer_day_count SET kills = kills + 1
+        WHERE loser = NEW.loser AND kdate = NEW.kdate AND winner = NEW.winner;
     INSERT INTO killer_day_count (loser, kdate, winner, kills)
-        SELECT NEW.loser, NEW.kdate, NEW.winner, 1 WHERE NEW.kdate IS NOT NULL
-        ON CONFLICT (loser, kdate, winner) DO UPDATE SET kills = kills + 1;
+        SELECT NEW.loser, NEW.kdate, NEW.winner, 1
+        WHERE NEW.kdate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM killer_day_count
+            WHERE loser = NEW.loser AND kdate = NEW.kdate AND winner = NEW.winner);
 END;
 
 DROP TRIGGER IF EXISTS import_batch_counted;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/connection_text.h"
+#include "db/kill_statements.h"
 #include "platform/file_lock.h"
 
 CKillDb theKillDb;
@@ -272,6 +273,18 @@ bool CKillDb::Execute(const CString& sql, const CString& parameter)
     const bool executed = Execute(sql);
     SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
     return executed;
+}
+
+bool CKillDb::Execute(const BoundStatement& statement)
+{
+    return statement.parameter ? Execute(statement.sql, *statement.parameter)
+                               : Execute(statement.sql);
+}
+
+bool CKillDb::Execute(const std::vector<BoundStatement>& statements)
+{
+    return std::all_of(statements.begin(), statements.end(),
+                       [this](const BoundStatement& statement) { return Execute(statement); });
 }
 
 bool CKillDb::Fetch()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "db/sql_dialect.h"
 #include "platform/text_string.h"
@@ -31,6 +32,8 @@ constexpr std::uint64_t kImportLockByte = (1ULL << 30) + 1024;
 // processes and machines that share it.
 enum class ImportLock { Taken, HeldElsewhere };
 
+struct BoundStatement;
+
 class CKillDb {
 public:
     CKillDb();
@@ -55,6 +58,9 @@ public:
     bool Execute(const CString& sql);
     // A statement whose one parameter marker takes `parameter`, byte for byte.
     bool Execute(const CString& sql, const CString& parameter);
+    bool Execute(const BoundStatement& statement);
+    // Each statement in turn, up to the first that fails.
+    bool Execute(const std::vector<BoundStatement>& statements);
     // True when a row is now current.
     bool Fetch();
     // Text of a column of the current row (1-based), never null; the empty

@@ -1,6 +1,7 @@
 #include "db/kill_statements.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -157,33 +158,69 @@ bool KillRows::Add(const CString& date, const CString& time, const CString& winn
     return true;
 }
 
-BoundStatement KillRows::Statement() const
-{
-    return StatementOf(m_rows);
-}
+namespace {
 
-BoundStatement KillRows::Statement(int index) const
+// NOTE: SQLite copies every page a statement changes to a statement journal first, so
+// that it can take back that statement alone, when the statement writes many rows and may
+// fail halfway. The kills go into three indexes, and the new counts into the victims'
+// index of the counts, at a few hundred places, and those copies cost more writing than
+// the database itself. A call of a function such as json_extract may fail, and so may the
+// update of an upsert, whatever the statement's conflict clause says. So the JSON rows
+// land in a table of this connection that nothing else reads, whose few pages the copies
+// cost nothing, and reach the kept tables by statements that call no function and hold
+// no upsert: with OR ROLLBACK, a refused row there takes back the whole transaction,
+// which the import then abandons as after a full disk, and no statement journal is kept.
+// (A trigger that raises an abort, or an older database's counting trigger, brings it
+// back, and with it the refusal of one statement.)
+// json_extract with a path, not the ->> operator, which SQLite knows only from 3.38 on and
+// which is no faster.
+std::vector<BoundStatement> ThroughArrivingTable(const CString& table, const CString& columns,
+                                                 const CString& values, std::string_view rows)
 {
-    const size_t begin = index == 0 ? 0 : m_ends[index - 1] + 1;
-    return StatementOf(std::string_view(m_rows).substr(begin, m_ends[index] - begin));
-}
-
-// NOTE: json_extract with a path, not the ->> operator, which SQLite knows only from
-// 3.38 on and which is no faster.
-BoundStatement KillRows::StatementOf(std::string_view rows) const
-{
-    if (!m_bJson) return {KillInsertHead() + CString(rows), std::nullopt};
     std::string parameter;
     parameter.reserve(rows.size() + 2);
     parameter += '[';
     parameter += rows;
     parameter += ']';
-    return {FormatString("INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) SELECT "
-                         "%d, json_extract(value, '$[0]'), json_extract(value, '$[1]'), "
-                         "json_extract(value, '$[2]'), json_extract(value, '$[3]'), "
-                         "json_extract(value, '$[4]') FROM json_each(?)",
-                         m_nSession),
-            CString(std::move(parameter))};
+    return {{"CREATE TEMP TABLE IF NOT EXISTS " + table + " (" + columns + ")", std::nullopt},
+            // Rows left by a statement that failed are not sent again.
+            {"DELETE FROM temp." + table, std::nullopt},
+            {"INSERT INTO temp." + table + " SELECT " + values + " FROM json_each(?)",
+             CString(std::move(parameter))}};
+}
+
+// The first `count` values of a JSON row: json_extract(value, '$[0]'), ...
+CString JsonValues(int count)
+{
+    CString values;
+    for (int i = 0; i < count; ++i)
+        values += FormatString("%sjson_extract(value, '$[%d]')", i == 0 ? "" : ", ", i);
+    return values;
+}
+
+}  // namespace
+
+std::vector<BoundStatement> KillRows::Statements() const
+{
+    return StatementsOf(m_rows);
+}
+
+std::vector<BoundStatement> KillRows::Statements(int index) const
+{
+    const size_t begin = index == 0 ? 0 : m_ends[index - 1] + 1;
+    return StatementsOf(std::string_view(m_rows).substr(begin, m_ends[index] - begin));
+}
+
+std::vector<BoundStatement> KillRows::StatementsOf(std::string_view rows) const
+{
+    if (!m_bJson) return {{KillInsertHead() + CString(rows), std::nullopt}};
+    const CString columns = "session, kdate, ktime, winner, loser, weapon";
+    std::vector<BoundStatement> statements = ThroughArrivingTable(
+        "arriving_kill", columns, FormatString("%d, ", m_nSession) + JsonValues(5), rows);
+    statements.push_back({"INSERT OR ROLLBACK INTO kill (" + columns + ") SELECT " + columns +
+                              " FROM temp.arriving_kill",
+                          std::nullopt});
+    return statements;
 }
 
 std::optional<CString> SessionInsertStatement(int session, const CString& fromDate,
@@ -354,32 +391,48 @@ void CountRows::Clear()
     m_bRowOpen = false;
 }
 
-// Like the kills, the rows travel to SQLite as one JSON text; the SELECT of an upsert
-// needs a WHERE, or its ON reads as a join's.
-BoundStatement CountRows::Statement() const
+// Like the kills, the rows travel to SQLite as one JSON text, and reach the counts by an
+// UPDATE of the keys already counted and an INSERT of the others (see ThroughArrivingTable).
+// A server gets an upsert of VALUES rows.
+std::vector<BoundStatement> CountRows::Statements() const
 {
     const KeptCountTable table = CountTable(m_count);
-    const CString columns =
-        CString(table.key) + (table.suicidesApart ? ", kills, suicides" : ", kills");
-    const CString kept = CString(table.name) + ".";
-    const CString tail =
-        CString(" ON CONFLICT (") + table.key + ") DO UPDATE SET kills = " + kept +
-        "kills + excluded.kills" +
-        (table.suicidesApart ? ", suicides = " + kept + "suicides + excluded.suicides" : "");
-    const CString head = CString("INSERT INTO ") + table.name + " (" + columns + ")";
-    if (!m_bJson) return {head + " VALUES " + CString(m_rows) + tail, std::nullopt};
-    CString values;
-    const int count =
-        static_cast<int>(std::count(columns.str().begin(), columns.str().end(), ',')) + 1;
-    for (int i = 0; i < count; ++i)
-        values += FormatString("%sjson_extract(value, '$[%d]')", i == 0 ? "" : ", ", i);
-    std::string parameter;
-    parameter.reserve(m_rows.size() + 2);
-    parameter += '[';
-    parameter += m_rows;
-    parameter += ']';
-    return {head + " SELECT " + values + " FROM json_each(?) WHERE 1=1" + tail,
-            CString(std::move(parameter))};
+    const CString name = table.name;
+    const CString amounts = table.suicidesApart ? "kills, suicides" : "kills";
+    const CString columns = CString(table.key) + ", " + amounts;
+    if (!m_bJson) {
+        const CString kept = name + ".";
+        return {{"INSERT INTO " + name + " (" + columns + ") VALUES " + CString(m_rows) +
+                     " ON CONFLICT (" + table.key + ") DO UPDATE SET kills = " + kept +
+                     "kills + excluded.kills" +
+                     (table.suicidesApart ? ", suicides = " + kept + "suicides + excluded.suicides"
+                                          : CString()),
+                 std::nullopt}};
+    }
+    // The key's fields, "a, b, c", each compared with the arriving row's.
+    CString sameKey;
+    int fields = 0;
+    for (const char* field = table.key; *field; ++fields) {
+        const char* end = std::strchr(field, ',');
+        const CString fieldName = end ? CString(std::string(field, end)) : CString(field);
+        sameKey +=
+            (fields == 0 ? "" : " AND ") + name + "." + fieldName + " = arriving." + fieldName;
+        field = end ? end + 2 : field + std::strlen(field);
+    }
+    std::vector<BoundStatement> statements = ThroughArrivingTable(
+        "arriving_" + name, columns, JsonValues(fields + (table.suicidesApart ? 2 : 1)), m_rows);
+    const CString from = " FROM temp.arriving_" + name + " AS arriving";
+    statements.push_back(
+        {"UPDATE OR ROLLBACK " + name + " SET kills = " + name + ".kills + arriving.kills" +
+             (table.suicidesApart ? ", suicides = " + name + ".suicides + arriving.suicides"
+                                  : CString()) +
+             from + " WHERE " + sameKey,
+         std::nullopt});
+    statements.push_back({"INSERT OR ROLLBACK INTO " + name + " (" + columns + ") SELECT " +
+                              columns + from + " WHERE NOT EXISTS (SELECT 1 FROM " + name +
+                              " WHERE " + sameKey + ")",
+                          std::nullopt});
+    return statements;
 }
 
 CString OpenNickRenameStatement(const SqlDialect& dialect, const CString& newNick,

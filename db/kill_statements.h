@@ -35,10 +35,10 @@ struct BoundStatement {
     std::optional<CString> parameter;
 };
 
-// Kills of one session gathered for one statement, in the form the engine reads fastest.
+// Kills of one session gathered to be sent together, in the form the engine reads fastest.
 // The SQLite driver compiles every statement anew at each execute, so a prepared statement
 // saves nothing there, and a list of VALUES rows costs the engine a compiled expression
-// for every value. There the rows travel as one JSON text bound to the statement's only
+// for every value. There the rows travel as one JSON text bound to a statement's only
 // parameter, which the engine reads in a single pass, and the texts need no quoting. A
 // server gets VALUES rows.
 class KillRows {
@@ -48,13 +48,13 @@ public:
     bool Add(const CString& date, const CString& time, const CString& winner, const CString& loser,
              const CString& weapon);
     int Count() const { return static_cast<int>(m_ends.size()); }
-    // Every kill gathered, in one statement.
-    BoundStatement Statement() const;
+    // Every kill gathered: the statements that store them, to be sent in this order.
+    std::vector<BoundStatement> Statements() const;
     // The kill at `index` (from 0) alone.
-    BoundStatement Statement(int index) const;
+    std::vector<BoundStatement> Statements(int index) const;
 
 private:
-    BoundStatement StatementOf(std::string_view rows) const;
+    std::vector<BoundStatement> StatementsOf(std::string_view rows) const;
 
     bool m_bJson;
     int m_nSession;
@@ -125,7 +125,7 @@ public:
     void AddNumber(long long number);
     void EndRow();
     int Count() const { return m_nRows; }
-    BoundStatement Statement() const;
+    std::vector<BoundStatement> Statements() const;
     void Clear();
 
 private:

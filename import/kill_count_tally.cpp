@@ -140,10 +140,7 @@ bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
         rows.EndRow();
         first = next;
         if (static_cast<size_t>(rows.Count()) == kCountRowsPerStatement || first == m_kills.end()) {
-            const BoundStatement statement = rows.Statement();
-            const bool sent = statement.parameter ? db.Execute(statement.sql, *statement.parameter)
-                                                  : db.Execute(statement.sql);
-            if (!sent) return false;
+            if (!db.Execute(rows.Statements())) return false;
             rows.Clear();
         }
     }

@@ -118,7 +118,6 @@ private:
     bool FlushKills();
     // The latest kills tallied were not stored after all.
     void ForgetUnstoredKills(size_t kills);
-    bool Send(const BoundStatement& statement);
     bool StoreSession(const KillLogSession& session);
     // False when the session row was refused.
     bool StoreSessionOf(const KillLogSession& session, const LogProgress& progress,
@@ -347,12 +346,6 @@ bool ImportRun::StoreKill(const KillRecord& record)
     return m_pendingKills.Count() < kImportKillsPerInsert || FlushKills();
 }
 
-bool ImportRun::Send(const BoundStatement& statement)
-{
-    return statement.parameter ? m_db.Execute(statement.sql, *statement.parameter)
-                               : m_db.Execute(statement.sql);
-}
-
 // A statement the database refuses stores none of its rows. They are then sent one at a
 // time, so that the kills before the refused one are stored and the refused one is the
 // failure, as if every kill had had its own statement.
@@ -360,17 +353,19 @@ bool ImportRun::FlushKills()
 {
     const KillRows rows = std::exchange(m_pendingKills, KillRows(m_db.Dialect(), m_nLogSession));
     if (rows.Count() == 0) return true;
-    if (Send(rows.Statement())) {
+    if (m_db.Execute(rows.Statements())) {
         m_nFileKills += rows.Count();
         return true;
     }
-    // Trouble of the whole batch (a full disk, a lost connection) is no single row's.
-    if (m_db.LastFailure() != DbFailure::Refused) {
+    // Trouble of the whole batch (a full disk, a lost connection, a row refused by a
+    // statement that takes back the whole transaction) is no single row's; sent again one
+    // by one outside the lost transaction, the rows would each be committed by themselves.
+    if (m_db.LastFailure() != DbFailure::Refused || BatchLost()) {
         ForgetUnstoredKills(rows.Count());
         return false;
     }
     for (int row = 0; row < rows.Count(); ++row) {
-        if (!Send(rows.Statement(row))) {
+        if (!m_db.Execute(rows.Statements(row))) {
             ForgetUnstoredKills(rows.Count() - row);
             return false;
         }
@@ -527,6 +522,7 @@ bool ImportRun::CommitBatch()
 
 bool ImportRun::BatchLost()
 {
+    if (!m_bTransaction) return true;  // abandoned already
     const DbFailure failure = m_db.LastFailure();
     // A statement that was never sent (a number that is not all digits) leaves no failure
     // of the database behind; it counts as refused.

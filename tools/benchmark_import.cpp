@@ -81,7 +81,11 @@ long long ReadAndParse(const std::string& gameDir)
     KillRows rows(SqlDialect(), 0);
     size_t written = 0;  // keeps the statements from being optimised away
     const auto write = [&] {
-        if (rows.Count() > 0) written += rows.Statement().parameter->GetLength();
+        if (rows.Count() > 0) {
+            for (const BoundStatement& statement : rows.Statements())
+                written += statement.sql.GetLength() +
+                           (statement.parameter ? statement.parameter->GetLength() : 0);
+        }
         rows = KillRows(SqlDialect(), 0);
     };
     const auto store = [&](const KillRecord& record) {

@@ -54,10 +54,8 @@ public:
         if (m_count == 0) return true;
         m_count = 0;
         if (m_form == InsertForm::ValuesText) return m_db.Execute(std::exchange(m_sql, CString()));
-        const BoundStatement statement =
-            std::exchange(m_rows, KillRows(m_db.Dialect(), m_session)).Statement();
-        return statement.parameter ? m_db.Execute(statement.sql, *statement.parameter)
-                                   : m_db.Execute(statement.sql);
+        return m_db.Execute(
+            std::exchange(m_rows, KillRows(m_db.Dialect(), m_session)).Statements());
     }
 
 private:

@@ -182,16 +182,10 @@ TEST_F(StatementsOnDatabase, GatheredKillsKeepEveryByteOfTheirTexts)
             "' ' || weapon FROM kill ORDER BY " +
             TestDatabase::StoredOrder());
     };
-    const auto send = [&](const BoundStatement& statement) {
-        ASSERT_TRUE(statement.parameter ? m_db.Execute(statement.sql, *statement.parameter)
-                                        : m_db.Execute(statement.sql))
-            << statement.sql;
-    };
-
-    send(rows.Statement(2));
+    ASSERT_TRUE(m_db.Execute(rows.Statements(2)));
     EXPECT_EQ(stored(), std::vector<std::string>{expected[2]});
     m_database.Exec("DELETE FROM kill");
-    send(rows.Statement());
+    ASSERT_TRUE(m_db.Execute(rows.Statements()));
     EXPECT_EQ(stored(), expected);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM kill WHERE kdate=20080101 AND ktime IN (0, 81500)"),
               static_cast<long long>(texts.size()));

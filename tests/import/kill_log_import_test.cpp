@@ -360,6 +360,28 @@ TEST_F(KillLogImportTest, RefusedKillDeepInALongLogKeepsExactlyTheKillsBeforeIt)
     EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt_y0"});
 }
 
+// A refusal that takes back the whole transaction (a constraint, under the conflict clause
+// SQLite's kills are sent with) leaves nothing of the batch, and its logs stay: sent again
+// one by one outside the lost transaction, the kills before the refused one would each be
+// committed, without their log's session or record.
+TEST_F(KillLogImportTest, RefusalThatTakesBackTheTransactionStoresNothingAndTheLogsStay)
+{
+    // A server refuses the statement alone, as any other refused kill.
+    if (TestDatabase::Engine() != SqlEngine::SQLite) GTEST_SKIP() << "SQLite's conflict clause";
+    m_database.Exec("CREATE UNIQUE INDEX refuse_a_second ON kill (loser) WHERE loser = 'Twice'");
+    WriteLog("KillLog-a.txt", Log("09:00:00", {{"C", "D", "Bow"}}));
+    WriteLog("KillLog-b.txt",
+             Log("10:00:00", {{"A", "B", "Bow"}, {"A", "Twice", "Bow"}, {"B", "Twice", "LAW"}}));
+
+    Import();
+
+    EXPECT_EQ(m_reporter.messages.size(), 1u);
+    EXPECT_EQ(Kills(), std::vector<std::string>{});
+    EXPECT_EQ(Sessions(), std::vector<std::string>{});
+    ExpectCountsMatchKills(m_database, "a refusal that took back the transaction");
+    EXPECT_EQ(LogFolder(), (std::vector<std::string>{"KillLog-a.txt", "KillLog-b.txt"}));
+}
+
 // The import counts its batches' kills itself: spellings that differ only in the letter
 // case of A-Z are one nickname or weapon, a kill of oneself in another spelling is a
 // suicide, the kills add to counts that other writers' kills began, and a nickname with

@@ -2,9 +2,11 @@
 // on SQLite, from generated kill logs (the sample generator's, seeded, so every run
 // sees the same kills; 1,000,000 by default, 10,000,000 with --10m):
 //   - the import end to end (files on disk to committed rows), its kills per second and
-//     the bytes it wrote (the process's write_bytes), beside the floor measured in the
-//     same run: the same rows inserted through the driver in one transaction, as
-//     multi-row INSERT ... VALUES texts and as the import sends them;
+//     the bytes it passed to write() (the process's wchar) against the database's size,
+//     beside the floors measured in the same run: the same rows inserted through the
+//     driver in one transaction, as multi-row INSERT ... VALUES texts and as the import
+//     sends them, and the sqlite3 shell's own .import of them into the same schema (the
+//     kills and their indexes; then the counts filled from them, grouped);
 //   - the views of the statistics core on the imported database (medians of 5), and the
 //     views of every filter a user can type (a nickname that is only a prefix, an unknown
 //     one, time ranges with days in part) end to end through fragora-stats;
@@ -24,6 +26,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,7 +62,7 @@ namespace {
 constexpr int kRecordsPerSession = 300;
 constexpr int kViewRuns = 5;
 
-// A counter of this process from one of its /proc files ("write_bytes:", "VmHWM:").
+// A counter of this process from one of its /proc files ("wchar:", "VmHWM:").
 long long ProcCounter(const char* file, const std::string& name)
 {
     std::ifstream in(std::string("/proc/self/") + file);
@@ -80,6 +84,84 @@ std::string Text(const char* format, double a, double b = 0)
     return buffer;
 }
 
+// Runs a program (looked up in PATH), its standard output thrown away; its exit status, or
+// -1 when it did not run or end by itself. The timing's processor seconds are the
+// program's own.
+int Spawn(std::vector<std::string> args, Timing* timing = nullptr)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto wall = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    int status = -1;
+    rusage usage{};
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        wait4(child, &status, 0, &usage);
+    posix_spawn_file_actions_destroy(&actions);
+    if (timing) {
+        timing->wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        timing->cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The engine's own speed on the same rows and schema, in the sqlite3 shell: .import of
+// the kills (session, day, time, nicknames, weapon) with the page cache the program
+// sets, the trigger that counts kill by kill dropped, so that only the kills and their
+// indexes are written; then the counts filled from them by INSERT ... GROUP BY (the
+// schema's own statements for a batch: a batch mark before the first kill, deleted).
+struct ShellFloor {
+    Timing import;
+    Timing counts;
+    long long kills = 0;
+};
+
+std::optional<ShellFloor> ShellImport(const fs::path& folder,
+                                      const std::vector<ExpectedKill>& kills,
+                                      const std::vector<ExpectedSession>& sessions)
+{
+    const fs::path rows = folder / "rows.txt", database = folder / "shell.MDB";
+    {
+        // ASCII unit and record separators: the shell reads them without any quoting.
+        std::ofstream out(rows, std::ios::binary);
+        size_t next = 0;
+        for (size_t session = 0; session < sessions.size(); ++session) {
+            for (; next < kills.size() && kills[next].file == sessions[session].file; ++next) {
+                const ExpectedKill& k = kills[next];
+                out << session << '\x1f' << k.kdate << '\x1f' << k.ktime << '\x1f' << k.winner
+                    << '\x1f' << k.loser << '\x1f' << k.weapon << '\x1e';
+            }
+        }
+    }
+    CKillDb db;
+    if (CreateKillDatabase(database.c_str(), FRAGORA_SQLITE3_ODBC_DRIVER) !=
+            DatabaseCreation::Created ||
+        !db.ConnectFile(database.c_str()) || !db.Execute("DROP TRIGGER kill_counted"))
+        return std::nullopt;
+    db.Close();
+    ShellFloor floor;
+    const std::string cache = "PRAGMA cache_size=-65536";
+    const bool ran = Spawn({"sqlite3", "-cmd", cache, "-cmd", ".mode ascii", database.string(),
+                            ".import " + rows.string() + " kill"},
+                           &floor.import) &&
+                     Spawn({"sqlite3", "-cmd", cache, database.string(),
+                            "BEGIN; INSERT INTO import_batch (first_kill) VALUES (1); "
+                            "DELETE FROM import_batch; COMMIT;"},
+                           &floor.counts);
+    if (ran && db.ConnectFile(database.c_str())) floor.kills = CountKills(db);
+    db.Close();
+    fs::remove(rows);
+    fs::remove(database);
+    if (!ran) return std::nullopt;
+    return floor;
+}
+
 bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
                     const std::string& gameDir)
 {
@@ -96,19 +178,19 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
     SilentImportReporter reporter;
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
-    const long long writtenBefore = ProcCounter("io", "write_bytes:");
+    const long long writtenBefore = ProcCounter("io", "wchar:");
     const Timing import = Measure([&] { ImportKillLogFiles(importDb, settings, reporter); });
-    const long long written = ProcCounter("io", "write_bytes:") - writtenBefore;
+    const long long written = ProcCounter("io", "wchar:") - writtenBefore;
     const long long importPeak = ProcCounter("status", "VmHWM:");
     const long long kills = CountKills(importDb);
 
     bool inserted = false;
     const auto expected = LoadExpectedKills(summary.killsTsv);
     const auto sessions = LoadExpectedSessions(summary.sessionsTsv);
-    const long long floorWrittenBefore = ProcCounter("io", "write_bytes:");
+    const long long floorWrittenBefore = ProcCounter("io", "wchar:");
     const Timing floor =
         Measure([&] { inserted = InsertWithoutParsing(plainDb, expected, sessions); });
-    const long long floorWritten = ProcCounter("io", "write_bytes:") - floorWrittenBefore;
+    const long long floorWritten = ProcCounter("io", "wchar:") - floorWrittenBefore;
     const long long floorKills = CountKills(plainDb);
     plainDb.Close();
     fs::remove(plain);
@@ -125,6 +207,7 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
     const long long formedKills = CountKills(formedDb);
     formedDb.Close();
     fs::remove(formed);
+    const std::optional<ShellFloor> shell = ShellImport(folder, expected, sessions);
 
     std::printf("%lld kills imported (%lld generated)\n\n", kills, summary.expectedKills);
     std::printf("| %-52s | %-34s |\n|%s|%s|\n", "work", "measured", std::string(54, '-').c_str(),
@@ -135,13 +218,29 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
         Text("%.0f (%.0f)", floorKills / floor.wall, floorKills / floor.cpu));
     Row("the same in the import's form (JSON rows), kills/s",
         Text("%.0f (%.0f)", formedKills / formedFloor.wall, formedKills / formedFloor.cpu));
+    if (shell) {
+        const Timing both = {shell->import.wall + shell->counts.wall,
+                             shell->import.cpu + shell->counts.cpu};
+        Row("sqlite3 shell .import, kills + indexes, kills/s",
+            Text("%.0f (%.0f)", shell->kills / shell->import.wall,
+                 shell->kills / shell->import.cpu));
+        Row("the same, then counts by INSERT ... GROUP BY, kills/s",
+            Text("%.0f (%.0f)", shell->kills / both.wall, shell->kills / both.cpu));
+        Row("import speed / shell .import speed (processor)",
+            Text("%.2f (%.2f)", shell->import.wall / import.wall, shell->import.cpu / import.cpu));
+        Row("import speed / shell .import + counts (processor)",
+            Text("%.2f (%.2f)", both.wall / import.wall, both.cpu / import.cpu));
+    } else {
+        Row("sqlite3 shell .import", "failed (is sqlite3 installed?)");
+    }
     const double databaseBytes = static_cast<double>(fs::file_size(imported));
-    Row("bytes written by the import / database size",
+    Row("bytes passed to write() by the import / database size",
         Text("%.2f GB / %.2f GB", written / 1e9, databaseBytes / 1e9));
-    Row("bytes written by the bare insert", Text("%.2f GB", floorWritten / 1e9));
+    Row("the same, as a ratio", Text("%.2f", written / databaseBytes));
+    Row("bytes passed to write() by the bare insert", Text("%.2f GB", floorWritten / 1e9));
     Row("peak memory of the import (VmHWM)", Text("%.0f MB", importPeak / 1024.0));
     return inserted && kills == summary.expectedKills && floorKills == kills &&
-           formedKills == kills;
+           formedKills == kills && (!shell || shell->kills == kills);
 }
 
 CString QueryText(CKillDb& db, const CString& sql)
@@ -167,19 +266,9 @@ bool RunStats(const std::vector<std::string>& where, std::vector<std::string> ar
 {
     args.insert(args.begin(), FRAGORA_STATS_PROGRAM);
     args.insert(args.end(), where.begin(), where.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int status = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(child, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
     // A nickname nobody has is reported with the status 1 after the view ran.
-    return WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    const int status = Spawn(args);
+    return status == 0 || status == 1;
 }
 
 std::string Day(int day)

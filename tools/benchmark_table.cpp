@@ -466,6 +466,11 @@ bool ServerImportAndViews(const fs::path& folder, const fs::path& gameDir, long 
         << "\nDatabase=" << ServerDatabases::Name("table") << "\n";
     setenv("ODBCSYSINI", programDir.c_str(), 1);
     setenv("ODBCINI", (programDir / "odbc.ini").c_str(), 1);
+    // The server's autovacuum gathers the tables' statistics within a minute or so of a
+    // large import; without them the planner sorts the grouped rows instead of hashing.
+    // The views are measured as they run from then on.
+    db.Execute("ANALYZE");
+    db.CloseCursor();
     TypedViews(programDir, db, BusiestWinner(db), {"--dsn", "FragoraBenchmark"}, "PostgreSQL: ");
     Rename(db, "PostgreSQL: ", [&] { return ServerProcessorSeconds(db); });
     return kills == expectedKills;

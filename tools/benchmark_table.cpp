@@ -149,11 +149,11 @@ std::optional<ShellFloor> ShellImport(const fs::path& folder,
     const std::string cache = "PRAGMA cache_size=-65536";
     const bool ran = Spawn({"sqlite3", "-cmd", cache, "-cmd", ".mode ascii", database.string(),
                             ".import " + rows.string() + " kill"},
-                           &floor.import) &&
+                           &floor.import) == 0 &&
                      Spawn({"sqlite3", "-cmd", cache, database.string(),
                             "BEGIN; INSERT INTO import_batch (first_kill) VALUES (1); "
                             "DELETE FROM import_batch; COMMIT;"},
-                           &floor.counts);
+                           &floor.counts) == 0;
     if (ran && db.ConnectFile(database.c_str())) floor.kills = CountKills(db);
     db.Close();
     fs::remove(rows);

@@ -167,11 +167,20 @@ void TestDatabase::InsertKills(const std::vector<TestKill>& kills) const
     Connection connection(*this);
     CKillDb& db = connection.db();
     ASSERT_TRUE(db.BeginTransaction());
-    for (const TestKill& kill : kills) {
-        auto statement = KillInsertStatement(kill.session, FormatString("%d", kill.kdate),
-                                             FormatString("%d", kill.ktime), kill.winner,
-                                             kill.loser, kill.weapon);
-        ASSERT_TRUE(statement && db.Execute(*statement)) << *statement;
+    // Many rows per statement: a server counts each statement's kills at once, and
+    // thousands of one-row statements in one transaction would take minutes there.
+    for (size_t first = 0; first < kills.size();) {
+        KillRows rows(db.Dialect(), kills[first].session);
+        size_t next = first;
+        for (; next < kills.size() && next - first < 1000 &&
+               kills[next].session == kills[first].session;
+             ++next) {
+            const TestKill& kill = kills[next];
+            ASSERT_TRUE(rows.Add(FormatString("%d", kill.kdate), FormatString("%d", kill.ktime),
+                                 kill.winner, kill.loser, kill.weapon));
+        }
+        ASSERT_TRUE(db.Execute(rows.Statements()));
+        first = next;
     }
     ASSERT_TRUE(db.Commit());
 }

@@ -464,7 +464,79 @@ CString KillsWithNickStatement(const CString& nick)
     return "SELECT COUNT(*) FROM kill WHERE winner=" + Quoted(nick) + " OR loser=" + Quoted(nick);
 }
 
+CString StoredDaysStatement()
+{
+    // Each bound by itself, so that both come from one end of the key.
+    return "SELECT (SELECT MIN(kdate) FROM weapon_day_count),"
+           " (SELECT MAX(kdate) FROM weapon_day_count)";
+}
+
 namespace {
+
+// Where the kills of a time range are counted from, grouped by `key`: the counts per day
+// (whose amounts carry the names of `amounts`), the counts over all time, and single
+// kills. The condition (" WHERE ...") picks the rows in each of them.
+struct CountSources {
+    CString key;
+    std::vector<CString> amounts;
+    CString dayCounts;
+    CString allTime;
+    std::vector<CString> allTimeAmounts;
+    std::vector<CString> killAmounts;
+    CString condition;
+};
+
+// SELECT key, amounts FROM ..., the amounts negated to take rows away. The first rows of
+// a union name its columns: there each amount takes the name of the counts per day.
+CString CountSelect(const CountSources& sources, const std::vector<CString>& amounts, bool negated,
+                    const CString& from, bool first = false)
+{
+    CString text = "SELECT " + sources.key;
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        const CString amount = (negated ? "-" : "") + amounts[i];
+        text += ", " + amount;
+        if (first && amount != sources.amounts[i]) text += " AS " + sources.amounts[i];
+    }
+    return text + from;
+}
+
+// The rows whose amounts, summed per key, count the kills of a range: its whole days
+// from the counts per day, or from the counts over all time less the days outside them
+// and the kills without a day; and the kills of the days it holds in part. Summed the
+// second way, a key without a kill in the range can sum to 0.
+CString RangeRows(const CountSources& sources, const RangeDays& days)
+{
+    const CString& where = sources.condition;
+    CString rows;
+    if (days.lessOutside) {
+        rows = CountSelect(sources, sources.allTimeAmounts, false,
+                           " FROM " + sources.allTime + where, true);
+        for (const CString* outside : {&days.before, &days.after}) {
+            rows += " UNION ALL " + CountSelect(sources, sources.amounts, true,
+                                                " FROM " + sources.dayCounts + where + *outside);
+        }
+        rows += " UNION ALL " + CountSelect(sources, sources.killAmounts, true,
+                                            " FROM kill" + where + " AND kdate IS NULL");
+    } else {
+        rows = CountSelect(sources, sources.amounts, false,
+                           " FROM " + sources.dayCounts + where + days.whole);
+    }
+    if (!days.part.IsEmpty())
+        rows += " UNION ALL " +
+                CountSelect(sources, sources.killAmounts, false, " FROM kill" + where + days.part);
+    return rows;
+}
+
+// What a group of RangeRows must hold to count: read as all time less the days outside,
+// a key with no kill in the range is there and sums to nothing.
+CString RangeHaving(const CountSources& sources, const RangeDays& days)
+{
+    if (!days.lessOutside) return "";
+    CString having;
+    for (const CString& amount : sources.amounts)
+        having += (having.IsEmpty() ? " HAVING SUM(" : " OR SUM(") + amount + ")>0";
+    return having;
+}
 
 // The nicknames of a column of the kept counts, in order: one index seek per
 // nickname instead of a pass over every count. The walk finds them in the
@@ -519,12 +591,15 @@ CString LoserListStatement(const CString& timeClause, const CString& winnerClaus
     if (timeClause.IsEmpty() && winnerClause.IsEmpty()) return DistinctCountedNicks("loser");
     if (days && winnerClause.IsEmpty()) return DistinctNicksInRange("loser", *days);
     if (days) {
-        CString rows =
-            "SELECT loser FROM victim_day_count WHERE winner<>loser" + winnerClause + days->whole;
-        if (!days->part.IsEmpty())
-            rows +=
-                " UNION ALL SELECT loser FROM kill WHERE winner<>loser" + winnerClause + days->part;
-        return "SELECT loser FROM (" + rows + ") AS days GROUP BY loser ORDER BY loser";
+        const CountSources victims{"loser",
+                                   {"kills"},
+                                   "victim_day_count",
+                                   "kill_count",
+                                   {"kills"},
+                                   {"1"},
+                                   " WHERE winner<>loser" + winnerClause};
+        return "SELECT loser FROM (" + RangeRows(victims, *days) + ") AS days GROUP BY loser" +
+               RangeHaving(victims, *days) + " ORDER BY loser";
     }
     return NickList("loser", timeClause, winnerClause);
 }
@@ -558,40 +633,46 @@ CString WeaponCountsStatement(const CString& condition, const RangeDays& days, D
     const char* table = counts == DayCounts::Winner  ? "winner_day_count"
                         : counts == DayCounts::Loser ? "loser_day_count"
                                                      : "weapon_day_count";
-    CString rows = CString("SELECT weapon, kills, suicides FROM ") + table + " WHERE 1=1" +
-                   condition + days.whole;
-    if (!days.part.IsEmpty()) {
-        rows +=
-            " UNION ALL SELECT weapon, CASE WHEN winner<>loser THEN 1 ELSE 0 END,"
-            " CASE WHEN winner=loser THEN 1 ELSE 0 END FROM kill WHERE 1=1" +
-            condition + days.part;
-    }
-    return "SELECT weapon, SUM(kills), SUM(suicides) FROM (" + rows + ") AS days GROUP BY weapon";
+    const CountSources weapons{
+        "weapon",
+        {"kills", "suicides"},
+        table,
+        "weapon_count",
+        {"kills", "suicides"},
+        {"CASE WHEN winner<>loser THEN 1 ELSE 0 END", "CASE WHEN winner=loser THEN 1 ELSE 0 END"},
+        " WHERE 1=1" + condition};
+    // A player's counts over all time are kept per enemy and weapon, about as many rows as
+    // his days and weapons: only everyone's are worth the subtraction.
+    RangeDays read = days;
+    read.lessOutside = days.lessOutside && counts == DayCounts::Everyone;
+    return "SELECT weapon, SUM(kills), SUM(suicides) FROM (" + RangeRows(weapons, read) +
+           ") AS days GROUP BY weapon" + RangeHaving(weapons, read);
 }
 
 namespace {
 
 // The kills of one side between a player and his enemies that a condition picks,
 // suicides left out, ready to be grouped by the enemy's column: the rows they are
-// read from and the amount per group.
+// read from, the amount per group and what a group must hold to count.
 struct EnemySide {
     CString from;
     CString amount;
+    CString having;
 };
 
 // Over all time from the kept counts, from the kills of a range shorter than a day,
-// else from the counts per day of the range's whole days (`dayCounts`, whose key
-// leads with the condition's column) and the kills of the days it holds in part.
+// else from the range's rows (the counts per day `dayCounts`, whose key leads with the
+// condition's column, or those over all time less the days outside) and the kills of
+// the days it holds in part.
 EnemySide EnemySideOf(const CString& enemy, const CString& condition, const CString& timeClause,
                       const std::optional<RangeDays>& days, const char* dayCounts)
 {
     const CString picked = " WHERE winner<>loser AND " + condition;
-    if (timeClause.IsEmpty()) return {" FROM kill_count" + picked, "SUM(kills)"};
-    if (!days) return {" FROM kill" + picked + timeClause, "COUNT(*)"};
-    CString rows = "SELECT " + enemy + ", kills FROM " + dayCounts + picked + days->whole;
-    if (!days->part.IsEmpty())
-        rows += " UNION ALL SELECT " + enemy + ", 1 FROM kill" + picked + days->part;
-    return {" FROM (" + rows + ") AS days", "SUM(kills)"};
+    if (timeClause.IsEmpty()) return {" FROM kill_count" + picked, "SUM(kills)", ""};
+    if (!days) return {" FROM kill" + picked + timeClause, "COUNT(*)", ""};
+    const CountSources sources{enemy, {"kills"}, dayCounts, "kill_count", {"kills"}, {"1"}, picked};
+    return {" FROM (" + RangeRows(sources, *days) + ") AS days", "SUM(kills)",
+            RangeHaving(sources, *days)};
 }
 
 }  // namespace
@@ -613,10 +694,10 @@ CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
     const CString lose = "COALESCE(b.lose, 0)";
     return "SELECT a.winner, a.won, " + lose + " AS lose, " +
            dialect.RoundedPercent("a.won", "a.won+" + lose) + " AS skill FROM (SELECT winner, " +
-           won.amount + " AS won" + won.from + " GROUP BY winner ORDER BY " + won.amount +
-           " DESC, winner LIMIT 100) AS a LEFT JOIN (SELECT loser, " + lost.amount + " AS lose" +
-           lost.from +
-           " GROUP BY loser) AS b ON a.winner=b.loser"
+           won.amount + " AS won" + won.from + " GROUP BY winner" + won.having + " ORDER BY " +
+           won.amount + " DESC, winner LIMIT 100) AS a LEFT JOIN (SELECT loser, " + lost.amount +
+           " AS lose" + lost.from + " GROUP BY loser" + lost.having +
+           ") AS b ON a.winner=b.loser"
            " ORDER BY CAST(a.won AS DOUBLE PRECISION)/(a.won+" +
            lose + ") DESC, a.winner";
 }

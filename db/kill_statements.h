@@ -154,18 +154,31 @@ CString KillsWithNickStatement(const CString& nick);
 // A time range cut at midnight: the days it holds whole (" AND kdate>=first
 // AND kdate<=last") and the kills of the one or two it holds in part (" AND
 // kdate IN (...)" and the moments of the range; empty when it holds no day in
-// part), as WholeDaysClauses gives them.
+// part), as WholeDaysClauses gives them. The days before and after the whole
+// ones (" AND kdate<first", " AND kdate>last") serve a range that holds most of
+// the database's days: its whole days are then read as the counts kept over
+// all time less those of the days outside them (and of the kills without a
+// day, which only the counts over all time hold), fewer rows than the days
+// inside.
 struct RangeDays {
     CString whole;
     CString part;
+    CString before;
+    CString after;
+    bool lessOutside = false;
 };
+
+// The first and the last day of the kills stored: columns MIN(kdate), MAX(kdate),
+// both empty in a database without a kill with a day.
+CString StoredDaysStatement();
 
 // The clauses are ready pieces (empty when their filter is off), such as
 // TimeRangeClauseText and NicknameClause give. Without a time range the lists
 // and counts come from the counts the database keeps per winner, loser and
 // weapon; with one, from the kills of the range, or, given the range's days,
 // from the counts kept per day (the loser list of a winner: those between two
-// players) and the kills of the days the range holds in part.
+// players, or those over all time less the days outside, as the range's days
+// say) and the kills of the days the range holds in part.
 CString WinnerListStatement(const CString& timeClause, const CString& nickClause = CString(),
                             const std::optional<RangeDays>& days = std::nullopt);
 // The winner clause may carry a loser clause after it.
@@ -184,7 +197,9 @@ enum class DayCounts { Winner, Loser, Everyone };
 // counted for every weapon in one statement: columns weapon, kills (suicides
 // left out) and suicides. Weapons without such a kill are missing. Given the
 // range's days and the day counts that match the condition, the whole days
-// are counted from those and only the kills of the days in part are read.
+// are counted from those (everyone's, as the range's days say, from the counts
+// over all time less the days outside) and only the kills of the days in part
+// are read.
 CString WeaponCountsStatement(const CString& condition, const CString& timeClause);
 CString WeaponCountsStatement(const CString& condition, const RangeDays& days, DayCounts counts);
 
@@ -193,8 +208,9 @@ CString WeaponCountsStatement(const CString& condition, const RangeDays& days, D
 // percent, two decimals), strongest first; at most the 100 enemies with the
 // most kills on the player are considered. Ties go by the enemy's name. Without a
 // time range the kills come from the counts kept over all time; given the range's
-// days, its whole days come from the counts kept per day between two players and only
-// the kills of the days it holds in part are read.
+// days, its whole days come from the counts kept per day between two players (or, as
+// the range's days say, from those over all time less the days outside) and only the
+// kills of the days it holds in part are read.
 CString TopEnemiesStatement(const SqlDialect& dialect, const CString& player,
                             const CString& timeClause,
                             const std::optional<RangeDays>& days = std::nullopt);

@@ -1,5 +1,6 @@
 #include "stats/filter_clauses.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "db/kill_statements.h"
@@ -19,6 +20,24 @@ CString MomentBounds(const CString& fromKey, const CString& toKey)
     return " AND (kdate*1000000)+ktime>=" + fromKey + " AND (kdate*1000000)+ktime<=" + toKey;
 }
 
+// A day's place in time, every month taken as 31 days: near enough to weigh the
+// days inside a range against those outside it.
+long long DayPlace(long long day)
+{
+    return day / 10000 * 372 + day / 100 % 100 * 31 + day % 100;
+}
+
+// Whether the stored days outside the whole days first..last are fewer than those
+// inside.
+bool FewerDaysOutside(long long first, long long last, const StoredDays& stored)
+{
+    const long long inside =
+        DayPlace(std::min(last, stored.last)) - DayPlace(std::max(first, stored.first)) + 1;
+    const long long outside = std::max(0LL, DayPlace(first) - DayPlace(stored.first)) +
+                              std::max(0LL, DayPlace(stored.last) - DayPlace(last));
+    return outside < inside;
+}
+
 }  // namespace
 
 CString TimeRangeClauseText(bool filterOn, const CString& fromKey, const CString& toKey)
@@ -34,7 +53,8 @@ CString TimeRangeClauseText(bool filterOn, const CString& fromKey, const CString
 }
 
 std::optional<RangeDays> WholeDaysClauses(bool filterOn, const CString& fromKey,
-                                          const CString& toKey)
+                                          const CString& toKey,
+                                          const std::optional<StoredDays>& stored)
 {
     if (!filterOn || !IsMomentKey(fromKey) || !IsMomentKey(toKey)) return std::nullopt;
     const long long from = std::atoll(fromKey), to = std::atoll(toKey);
@@ -45,6 +65,11 @@ std::optional<RangeDays> WholeDaysClauses(bool filterOn, const CString& fromKey,
     if (first > last) return std::nullopt;
     RangeDays days;
     days.whole = FormatString(" AND kdate>=%lld AND kdate<=%lld", first, last);
+    // Both sides always: a day stored after the stored days were read still lies
+    // outside the range.
+    days.before = FormatString(" AND kdate<%lld", first);
+    days.after = FormatString(" AND kdate>%lld", last);
+    days.lessOutside = stored && FewerDaysOutside(first, last, *stored);
     // Only these days' kills are read, so the condition names them alone (a
     // range of days beside it would lead the database to read every day).
     if (fromDay < first && toDay > last)

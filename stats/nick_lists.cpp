@@ -41,7 +41,7 @@ std::vector<CString> ReadLoserNicks(CKillDb& db, const StatisticsFilter& filter)
     const CString winnerClause =
         filter.byWinner ? NicknameClause(NicknameColumn::Winner, filter.winner) : CString();
     return ReadNicks(
-        db, LoserListStatement(TimeRangeClause(filter), winnerClause, TimeRangeDays(filter)));
+        db, LoserListStatement(TimeRangeClause(filter), winnerClause, TimeRangeDays(db, filter)));
 }
 
 CString ResolveWinnerNick(CKillDb& db, const StatisticsFilter& filter, const CString& typed)

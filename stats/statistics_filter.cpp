@@ -1,5 +1,7 @@
 #include "stats/statistics_filter.h"
 
+#include <cstdlib>
+
 #include "stats/filter_clauses.h"
 
 namespace {
@@ -34,6 +36,18 @@ CString TimeRangeClause(const StatisticsFilter& filter)
 std::optional<RangeDays> TimeRangeDays(const StatisticsFilter& filter)
 {
     return WholeDaysClauses(filter.byTime, filter.fromKey, filter.toKey);
+}
+
+std::optional<RangeDays> TimeRangeDays(CKillDb& db, const StatisticsFilter& filter)
+{
+    if (!TimeRangeDays(filter)) return std::nullopt;
+    std::optional<StoredDays> stored;
+    if (db.Execute(StoredDaysStatement()) && db.Fetch() && *db.GetColumn(1)) {
+        const long long first = std::atoll(db.GetColumn(1));
+        stored = StoredDays{first, std::atoll(db.GetColumn(2))};
+    }
+    db.CloseCursor();
+    return WholeDaysClauses(filter.byTime, filter.fromKey, filter.toKey, stored);
 }
 
 bool SameNick(const CString& a, const CString& b)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/kill_db.h"
 #include "db/kill_statements.h"
 #include "platform/local_time.h"
 #include "platform/text_string.h"
@@ -28,6 +29,9 @@ CString MomentKey(const CTime& moment);
 CString TimeRangeClause(const StatisticsFilter& filter);
 // The filter's range cut at midnight, when it holds a day whole.
 std::optional<RangeDays> TimeRangeDays(const StatisticsFilter& filter);
+// The same, marked to be read as the counts over all time less the days outside
+// it when the database holds fewer of those (one more statement to learn that).
+std::optional<RangeDays> TimeRangeDays(CKillDb& db, const StatisticsFilter& filter);
 
 // Nicknames compare as the nickname boxes' own search does: ignoring the letter
 // case of A-Z and of the accented Latin-1 capitals.

@@ -12,7 +12,7 @@ EnemyView ComputeTopEnemies(CKillDb& db, const StatisticsFilter& filter,
     reporter.SetRange(0, 1);
     reporter.SetCaption("Searching top enemies");
     if (db.Execute(TopEnemiesStatement(db.Dialect(), filter.winner, TimeRangeClause(filter),
-                                       TimeRangeDays(filter)))) {
+                                       TimeRangeDays(db, filter)))) {
         while (db.Fetch()) {
             if (reporter.StopRequested()) {
                 view.stopped = true;

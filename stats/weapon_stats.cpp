@@ -71,7 +71,7 @@ long long NickActivity(CKillDb& db, const CString& nick)
 // The nickname clauses of one run, built once.
 struct WeaponClauses {
     WeaponClauses(CKillDb& db, const StatisticsFilter& f)
-        : filter(f), time(TimeRangeClause(f)), days(TimeRangeDays(f))
+        : filter(f), time(TimeRangeClause(f)), days(TimeRangeDays(db, f))
     {
         if (f.byWinner) {
             winnerAsWinner = NicknameClause(NicknameColumn::Winner, f.winner);

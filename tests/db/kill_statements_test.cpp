@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "stats/filter_clauses.h"
 #include "support/test_database.h"
 
@@ -75,6 +80,32 @@ TEST(KillStatements, RangesAreCutAtMidnight)
               "SELECT weapon, SUM(kills), SUM(suicides) FROM (SELECT weapon, kills, suicides FROM "
               "weapon_day_count WHERE 1=1 AND kdate>=1 AND kdate<=2) AS days GROUP BY weapon");
 
+    EXPECT_EQ(both->before, " AND kdate<20100302");
+    EXPECT_EQ(both->after, " AND kdate>20100330");
+
+    // Read as all time less the days outside when the stored days outside the
+    // whole ones are fewer than those inside; never without the stored days.
+    const struct {
+        const char* from;
+        const char* to;
+        std::optional<StoredDays> stored;
+        bool lessOutside;
+    } choices[] = {
+        {"20100301132700", "20100331235900", StoredDays{20100301, 20100331}, true},
+        {"20100101000000", "20101231235900", StoredDays{20100301, 20100331}, true},
+        {"20100310000000", "20100312235900", StoredDays{20100301, 20100331}, false},
+        {"20100316000000", "20100331235900", StoredDays{20100301, 20100331}, false},
+        {"20100315000000", "20100331235900", StoredDays{20100301, 20100331}, true},
+        {"20100401000000", "20100430235900", StoredDays{20100301, 20100331}, false},
+        {"20100301132700", "20100331235900", std::nullopt, false},
+    };
+    for (const auto& choice : choices) {
+        const std::optional<RangeDays> days =
+            WholeDaysClauses(true, choice.from, choice.to, choice.stored);
+        ASSERT_TRUE(days);
+        EXPECT_EQ(days->lessOutside, choice.lessOutside) << choice.from << ".." << choice.to;
+    }
+
     // No day whole: the filter off, a key that is no moment, one day, two days
     // each in part, a range that ends before it begins.
     EXPECT_FALSE(WholeDaysClauses(true, "20100301000000", "0"));
@@ -123,6 +154,21 @@ protected:
         const CString count = m_db.Fetch() ? CString(m_db.GetColumn(column)) : CString("none");
         m_db.CloseCursor();
         return count;
+    }
+    // Every row of a statement, its columns joined by blanks, in byte order.
+    std::vector<std::string> Rows(const CString& statement)
+    {
+        std::vector<std::string> rows;
+        EXPECT_TRUE(m_db.Execute(statement)) << statement;
+        while (m_db.Fetch()) {
+            std::string row = m_db.GetColumn(1);
+            for (int column = 2; column <= 3; ++column)
+                row += std::string(" ") + m_db.GetColumn(column);
+            rows.push_back(row);
+        }
+        m_db.CloseCursor();
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
     const CString kAllTime = TimeRangeClauseText(true, "19000101000000", "29991231235900");
 
@@ -241,6 +287,60 @@ TEST_F(StatementsOnDatabase, NicknamesKeepTheirBytesAndIgnoreOnlyTheCaseOfAToZ)
     EXPECT_EQ(WeaponCount(NicknameClause(NicknameColumn::Loser, "MaJoR"), "", 3), "1");
     EXPECT_EQ(WeaponCount(NicknameClause(NicknameColumn::Winner, eight)), "1");
     EXPECT_EQ(WeaponCount("", "", 3), "1");
+}
+
+// A range's whole days read from the counts per day, or from the counts over all time
+// less the days outside them and the kills without a day, give what the kills of the
+// range give: a victim or a weapon with kills only outside the range, or only without a
+// day, is not there.
+TEST_F(StatementsOnDatabase, RangesReadEitherWayCountTheKillsOfTheRange)
+{
+    std::vector<TestKill> kills = {
+        {20100301, 120000, "W", "Early", "Knife"}, {20100305, 120000, "W", "Late", "Bow"},
+        {20100304, 235930, "W", "Edge", "Ak-74"},  // after 23:59, the end of some ranges
+        {20100303, 100000, "W", "Mid", "M79"},     {20100302, 100000, "Mid", "W", "M79"},
+    };
+    for (int day = 20100301; day <= 20100305; ++day) {
+        kills.push_back({day, 90000, "W", "Both", "Ak-74"});
+        kills.push_back({day, 90001, "Both", "W", "Ak-74"});
+        kills.push_back({day, 90002, "W", "W", "Grenade"});
+    }
+    m_database.InsertKills(kills);
+    m_database.Exec(
+        "INSERT INTO kill (winner, loser, weapon) VALUES ('W', 'NoDay', 'Flame'),"
+        " ('W', 'Both', 'Ak-74'), ('W', 'W', 'Grenade'), ('NoDay', 'W', 'Flame')");
+
+    const CString winner = NicknameClause(NicknameColumn::Winner, "W");
+    const CString loser = NicknameClause(NicknameColumn::Loser, "W");
+    const struct {
+        const char* from;
+        const char* to;
+        std::vector<std::string> victims;
+    } ranges[] = {
+        {"20100302000000", "20100304235900", {"Both", "Mid"}},  // days missing at both ends
+        {"20100301120000", "20100305235900", {"Both", "Early", "Edge", "Late", "Mid"}},
+        {"20100301000000", "20100303235900", {"Both", "Early", "Mid"}},  // from the first day
+        {"20100228000000", "20100310235900", {"Both", "Early", "Edge", "Late", "Mid"}},
+    };
+    for (const auto& range : ranges) {
+        const CString time = TimeRangeClauseText(true, range.from, range.to);
+        std::optional<RangeDays> days = WholeDaysClauses(true, range.from, range.to);
+        ASSERT_TRUE(days);
+        for (const bool lessOutside : {false, true}) {
+            SCOPED_TRACE(std::string(range.from) + ".." + range.to +
+                         (lessOutside ? " less outside" : " inside"));
+            days->lessOutside = lessOutside;
+            EXPECT_EQ(m_database.QueryColumn(LoserListStatement(time, winner, days)),
+                      range.victims);
+            for (const auto& [condition, counts] :
+                 {std::pair{winner, DayCounts::Winner}, std::pair{loser, DayCounts::Loser},
+                  std::pair{CString(), DayCounts::Everyone}}) {
+                EXPECT_EQ(Rows(WeaponCountsStatement(condition, *days, counts)),
+                          Rows(WeaponCountsStatement(condition, time)))
+                    << condition;
+            }
+        }
+    }
 }
 
 }  // namespace

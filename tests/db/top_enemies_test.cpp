@@ -9,6 +9,7 @@
 
 #include "db/kill_statements.h"
 #include "stats/filter_clauses.h"
+#include "stats/statistics_filter.h"
 #include "support/test_database.h"
 
 namespace {
@@ -213,6 +214,64 @@ TEST_F(TopEnemies, NobodyKilledThePlayerGivesNoRows)
     Check({}, "");
     ASSERT_TRUE(m_db.Execute(TopEnemiesStatement(m_db.Dialect(), "O'Neil", "")));
     EXPECT_FALSE(m_db.Fetch());
+}
+
+// The whole days of a range read from the counts per day, or from the counts over all
+// time less the days outside and the kills without a day, as the database's days
+// choose (a range over most of them reads the latter): enemies who killed the player
+// only outside the range or only without a day are not there, and an enemy's kills
+// before, after or without a day count on neither side.
+TEST_F(TopEnemies, WholeDaysFromTheDaysInsideOrFromAllTimeLessTheDaysOutside)
+{
+    std::vector<TestKill> kills;
+    for (int day = 20100301; day <= 20100305; ++day) {
+        Add(kills, "E", "W", day - 20100300, day);
+        Add(kills, "W", "E", 1, day);
+        Add(kills, "F", "W", 1, day, 235930);  // after 23:59, where ranges end
+    }
+    Add(kills, "Early", "W", 3, 20100301);
+    Add(kills, "Late", "W", 3, 20100305);
+    Add(kills, "W", "Late", 1, 20100303);
+    m_database.InsertKills(kills);
+    // Kills without a day count over all time only.
+    m_database.Exec(
+        "INSERT INTO kill (winner, loser, weapon) VALUES ('NoDay', 'W', 'Ak-74'),"
+        " ('E', 'W', 'Ak-74'), ('W', 'E', 'Ak-74'), ('W', 'E', 'Ak-74')");
+    for (const char* enemy : {"NoDay", "E"}) kills.push_back({0, 0, enemy, "W", "Ak-74"});
+    kills.push_back({0, 1, "W", "E", "Ak-74"});
+    kills.push_back({0, 2, "W", "E", "Ak-74"});
+    Check(Expected(kills, "W"), "");
+
+    const struct {
+        const char* from;
+        const char* to;
+        bool lessOutside;  // as the database's first and last day choose
+        std::vector<std::string> enemies;
+    } ranges[] = {
+        {"20100302000000", "20100304235900", false, {"F", "E"}},
+        {"20100301120100", "20100305235900", true, {"F", "E", "Late"}},
+        {"20100301000000", "20100304235900", true, {"Early", "F", "E"}},
+        {"20100228000000", "20100310235900", true, {"Early", "F", "E", "Late"}},
+    };
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(std::string(range.from) + ".." + range.to);
+        StatisticsFilter filter;
+        filter.byTime = true;
+        filter.fromKey = range.from;
+        filter.toKey = range.to;
+        std::optional<RangeDays> days = TimeRangeDays(m_db, filter);
+        ASSERT_TRUE(days);
+        EXPECT_EQ(days->lessOutside, range.lessOutside);
+        const std::vector<Enemy> expected =
+            Expected(kills, "W", std::atoll(range.from), std::atoll(range.to));
+        std::vector<std::string> names;
+        for (const Enemy& enemy : expected) names.push_back(enemy.name);
+        EXPECT_EQ(names, range.enemies);
+        for (const bool lessOutside : {false, true}) {
+            days->lessOutside = lessOutside;
+            Check(expected, TimeRangeClause(filter), days);
+        }
+    }
 }
 
 }  // namespace

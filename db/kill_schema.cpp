@@ -196,12 +196,12 @@ bool KillTablesLackCounting(CKillDb& db)
            HasTable(db, "kill");
 }
 
-// A file database moves the counts of a renamed nickname at once through its rename
-// mark, which came after every count; the triggers that use it come with it.
+// A database moves the counts of a renamed nickname at once through its rename mark,
+// which came after every count (on a server after the import's batch mark); the
+// triggers that use it come with it.
 bool KillTablesLackRenameMark(CKillDb& db)
 {
-    return db.Dialect().Engine() == SqlEngine::SQLite && !HasTable(db, "nick_rename") &&
-           HasTable(db, "kill");
+    return !HasTable(db, "nick_rename") && HasTable(db, "kill");
 }
 
 }  // namespace

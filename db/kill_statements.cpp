@@ -435,17 +435,14 @@ std::vector<BoundStatement> CountRows::Statements() const
     return statements;
 }
 
-CString OpenNickRenameStatement(const SqlDialect& dialect, const CString& newNick,
-                                const CString& oldNick)
+CString OpenNickRenameStatement(const CString& newNick, const CString& oldNick)
 {
-    if (dialect.Engine() != SqlEngine::SQLite) return "";
     return "INSERT INTO nick_rename (old_nick, new_nick) VALUES (" + Quoted(oldNick) + ", " +
            Quoted(newNick) + ")";
 }
 
-CString CloseNickRenameStatement(const SqlDialect& dialect)
+CString CloseNickRenameStatement()
 {
-    if (dialect.Engine() != SqlEngine::SQLite) return "";
     return "DELETE FROM nick_rename";
 }
 

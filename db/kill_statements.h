@@ -138,14 +138,12 @@ private:
     bool m_bRowOpen = false;
 };
 
-// A rename of a nickname in every kill: on engines that count kill by kill, the opening
-// statement, written first in the rename's transaction, moves the old nickname's counts
-// onto the new one at once, and the kills' two UPDATEs then count nothing; the closing one
-// comes after them, before the commit. A rename that is not closed must be rolled back.
-// Empty on engines that count each statement's kills as a whole anyway.
-CString OpenNickRenameStatement(const SqlDialect& dialect, const CString& newNick,
-                                const CString& oldNick);
-CString CloseNickRenameStatement(const SqlDialect& dialect);
+// A rename of a nickname in every kill: the opening statement, written first in the
+// rename's transaction, moves the old nickname's counts onto the new one at once, and the
+// kills' two UPDATEs then count nothing; the closing one comes after them, before the
+// commit. A rename that is not closed must be rolled back.
+CString OpenNickRenameStatement(const CString& newNick, const CString& oldNick);
+CString CloseNickRenameStatement();
 CString RenameWinnerStatement(const CString& newNick, const CString& oldNick);
 CString RenameLoserStatement(const CString& newNick, const CString& oldNick);
 // The kills that hold a nickname as killer, as victim or both.

@@ -17,9 +17,8 @@ void RenameInOneTransaction(CKillDb& db, const CString& newNick, const CString& 
     // The counts move at once only where the mark cannot outlive the transaction; with no
     // kill to rename the new nickname's counts are left as they are.
     const bool marked = inTransaction && outcome.kills > 0;
-    const CString open =
-        marked ? OpenNickRenameStatement(db.Dialect(), newNick, oldNick) : CString();
-    const CString close = marked ? CloseNickRenameStatement(db.Dialect()) : CString();
+    const CString open = marked ? OpenNickRenameStatement(newNick, oldNick) : CString();
+    const CString close = marked ? CloseNickRenameStatement() : CString();
     const auto run = [&](const CString& sql) { return sql.IsEmpty() || db.Execute(sql); };
     // The part as victim runs even when the part as killer failed; each failure is
     // told once.

@@ -95,8 +95,9 @@ TEST_F(KeptCounts, FollowEveryChangeOfTheKills)
 using OlderSchema = TestDatabase::OlderSchema;
 
 // Before the kept counts, with the counts over all time but not per day, with the
-// counts per day but not those between two players, and a server's with every count but
-// without the import's batches (whose counts the trigger would add a second time).
+// counts per day but not those between two players, a server's with every count but
+// without the import's batches (whose counts the trigger would add a second time), and
+// one without the rename mark (a server's trigger would count the rename's kills too).
 class OlderDatabase : public KeptCounts, public ::testing::WithParamInterface<OlderSchema> {
 protected:
     // The test database made again from the older schema, with a few kills.
@@ -106,9 +107,6 @@ protected:
         if (GetParam() == OlderSchema::WithoutServerBatches &&
             TestDatabase::Engine() == SqlEngine::SQLite)
             GTEST_SKIP() << "a file database has always had the import's batches";
-        if (GetParam() == OlderSchema::WithoutRenameMark &&
-            TestDatabase::Engine() != SqlEngine::SQLite)
-            GTEST_SKIP() << "a server counts a rename's kills grouped without a mark";
         m_database.RemakeWithOlderSchema(GetParam());
         m_database.InsertKills({{20080101, 0, "Major", "Cobra", "Ak-74"},
                                 {20080101, 1, "major", "Cobra", "Ak-74"},

@@ -14,14 +14,15 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Mixed spellings of one nickname, a kill without a day, suicides and a nickname with
-// a quote, a backslash and a Latin-1 letter.
+// Mixed spellings of one nickname, a kill without a day, suicides, a nickname with a
+// quote, a backslash and a Latin-1 letter, and two players (Raven, Cobra) who killed and
+// were killed by the same players on the same days.
 const std::vector<TestKill> kKills = {
     {20080101, 0, "Major", "Cobra", "Ak-74"},    {20080101, 1, "major", "Raven", "Ak-74"},
     {20080101, 2, "Cobra", "Major", "M79"},      {20080102, 0, "Major", "Major", "Grenade"},
     {20080102, 1, "Raven", "MAJOR", "Knife"},    {20080102, 2, "Cobra", "Raven", "Knife"},
     {20080102, 3, "O'Ne\\il", "Cobra", "Ak-74"}, {20080102, 4, "Cobra", "O'Ne\\il", "M79"},
-    {20080103, 0, "Raven", "Raven", "M79"},
+    {20080102, 5, "Raven", "O'Ne\\il", "Knife"}, {20080103, 0, "Raven", "Raven", "M79"},
 };
 
 bool SameNick(std::string a, std::string b)
@@ -100,7 +101,7 @@ TEST_P(NickRenameCase, RenamesEveryKillAndKeepsTheCounts)
     const auto renamed = [&](const CString& nick) {
         return SameNick(nick.str(), c.oldNick) ? std::string(c.newNick) : nick.str();
     };
-    Strings expected = {renamed("Major") + ">Raven@0"};
+    Strings expected = {renamed("Major") + ">" + renamed("Raven") + "@0"};
     for (const TestKill& kill : kKills) {
         expected.push_back(renamed(kill.winner) + ">" + renamed(kill.loser) + "@" +
                            std::to_string(kill.kdate));
@@ -121,8 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RenameCase{"to a new nickname", "Major", "Major2", 6},
                     RenameCase{"onto one with kills, theirs between them becoming suicides",
                                "major", "Cobra", 6},
+                    RenameCase{"onto one whose counts it adds to, as killer and as victim", "Raven",
+                               "Cobra", 6},
                     RenameCase{"with a quote, a backslash and a Latin-1 letter", "O'Ne\\il",
-                               "D'Arcy \xC9t\xE9\\", 2},
+                               "D'Arcy \xC9t\xE9\\", 3},
                     RenameCase{"in letter case only", "major", "MAJOR", 6},
                     RenameCase{"of a nickname no kill holds", "Nobody", "Raven", 0}));
 

@@ -85,6 +85,5 @@ void ExpectCountsMatchKills(const TestDatabase& database, const char* after)
             << after << ": " << counts.kept;
     }
     EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM import_batch"), 0) << after;
-    if (TestDatabase::Engine() == SqlEngine::SQLite)
-        EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM nick_rename"), 0) << after;
+    EXPECT_EQ(database.QueryInt("SELECT COUNT(*) FROM nick_rename"), 0) << after;
 }

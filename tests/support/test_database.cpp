@@ -230,6 +230,9 @@ void TestDatabase::RemakeWithOlderSchema(OlderSchema schema) const
                           : "/schema_without_server_batches");
         const bool server = Engine() == SqlEngine::PostgreSQL;
         files = {name + ".sql", name + (server ? "_postgresql.sql" : "_sqlite.sql")};
+        // A server's rename mark came one build later, with the same tables.
+        if (server && schema == OlderSchema::WithoutRenameMark)
+            files.back() = folder + "/schema_without_rename_mark_postgresql.sql";
     }
     std::stringstream text;
     for (const std::string& name : files) text << std::ifstream(name).rdbuf() << '\n';

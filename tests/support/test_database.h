@@ -69,9 +69,9 @@ public:
     // texts kept in tests/db/fixtures), for tests of the upgrade: before the
     // kept counts, with the counts over all time but without those per day,
     // without those between two players, or with every count but, on a server,
-    // without the import's batches (WithoutServerBatches) or, on a file database,
-    // without the mark by which a rename moves its counts (WithoutRenameMark): one
-    // older build, the test of each engine skipping the other's value.
+    // without the import's batches (WithoutServerBatches; a file database had
+    // them), or without the mark by which a rename moves its counts
+    // (WithoutRenameMark: on a file database the same build, on a server the next).
     enum class OlderSchema {
         WithoutKeptCounts,
         WithoutDayCounts,

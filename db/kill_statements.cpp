@@ -162,16 +162,19 @@ namespace {
 
 // NOTE: SQLite copies every page a statement changes to a statement journal first, so
 // that it can take back that statement alone, when the statement writes many rows and may
-// fail halfway. The kills go into three indexes, and the new counts into the victims'
-// index of the counts, at a few hundred places, and those copies cost more writing than
+// fail halfway. Only pages that earlier statements of the transaction changed are copied
+// (the rollback journal holds the others already). The kills go into three indexes at a
+// few hundred places, statement after statement, and those copies cost more writing than
 // the database itself. A call of a function such as json_extract may fail, and so may the
-// update of an upsert, whatever the statement's conflict clause says. So the JSON rows
-// land in a table of this connection that nothing else reads, whose few pages the copies
-// cost nothing, and reach the kept tables by statements that call no function and hold
-// no upsert: with OR ROLLBACK, a refused row there takes back the whole transaction,
-// which the import then abandons as after a full disk, and no statement journal is kept.
-// (A trigger that raises an abort, or an older database's counting trigger, brings it
-// back, and with it the refusal of one statement.)
+// update of an upsert, whatever the statement's conflict clause says. So the JSON rows of
+// the kills land in a table of this connection that nothing else reads, whose few pages
+// the copies cost nothing, and reach the kill table by a statement that calls no
+// function: with OR ROLLBACK, a refused row there takes back the whole transaction, which
+// the import then abandons as after a full disk, and no statement journal is kept. (A
+// trigger that raises an abort, or an older database's counting trigger, brings it back,
+// and with it the refusal of one statement.) The counts need no such detour: a batch's
+// rows of one count arrive in one statement, the only one of the transaction that changes
+// that count's pages, so there is nothing to copy.
 // json_extract with a path, not the ->> operator, which SQLite knows only from 3.38 on and
 // which is no faster.
 std::vector<BoundStatement> ThroughArrivingTable(const CString& table, const CString& columns,
@@ -309,6 +312,9 @@ CString ImportBatchCountedStatement(const SqlDialect& dialect)
 
 namespace {
 
+// A server parses each value of a VALUES row; most statements stay this small.
+constexpr int kCountRowsPerServerStatement = 1000;
+
 struct KeptCountTable {
     const char* name;
     const char* key;
@@ -337,6 +343,11 @@ KeptCountTable CountTable(KeptCount count)
 }
 
 }  // namespace
+
+bool CountRows::Full() const
+{
+    return !m_bJson && m_nRows >= kCountRowsPerServerStatement;
+}
 
 CountRows::CountRows(const SqlDialect& dialect, KeptCount count)
     : m_bJson(dialect.Engine() == SqlEngine::SQLite), m_count(count)
@@ -391,48 +402,29 @@ void CountRows::Clear()
     m_bRowOpen = false;
 }
 
-// Like the kills, the rows travel to SQLite as one JSON text, and reach the counts by an
-// UPDATE of the keys already counted and an INSERT of the others (see ThroughArrivingTable).
-// A server gets an upsert of VALUES rows.
+// A server's rows travel as VALUES rows, SQLite's as one JSON text (see ThroughArrivingTable);
+// either way an upsert adds them to the counts.
 std::vector<BoundStatement> CountRows::Statements() const
 {
     const KeptCountTable table = CountTable(m_count);
     const CString name = table.name;
-    const CString amounts = table.suicidesApart ? "kills, suicides" : "kills";
-    const CString columns = CString(table.key) + ", " + amounts;
-    if (!m_bJson) {
-        const CString kept = name + ".";
-        return {{"INSERT INTO " + name + " (" + columns + ") VALUES " + CString(m_rows) +
-                     " ON CONFLICT (" + table.key + ") DO UPDATE SET kills = " + kept +
-                     "kills + excluded.kills" +
-                     (table.suicidesApart ? ", suicides = " + kept + "suicides + excluded.suicides"
-                                          : CString()),
+    const CString columns =
+        CString(table.key) + (table.suicidesApart ? ", kills, suicides" : ", kills");
+    const CString kept = name + ".";
+    const CString addedUp =
+        " ON CONFLICT (" + CString(table.key) + ") DO UPDATE SET kills = " + kept +
+        "kills + excluded.kills" +
+        (table.suicidesApart ? ", suicides = " + kept + "suicides + excluded.suicides" : CString());
+    if (!m_bJson)
+        return {{"INSERT INTO " + name + " (" + columns + ") VALUES " + CString(m_rows) + addedUp,
                  std::nullopt}};
-    }
-    // The key's fields, "a, b, c", each compared with the arriving row's.
-    CString sameKey;
-    int fields = 0;
-    for (const char* field = table.key; *field; ++fields) {
-        const char* end = std::strchr(field, ',');
-        const CString fieldName = end ? CString(std::string(field, end)) : CString(field);
-        sameKey +=
-            (fields == 0 ? "" : " AND ") + name + "." + fieldName + " = arriving." + fieldName;
-        field = end ? end + 2 : field + std::strlen(field);
-    }
-    std::vector<BoundStatement> statements = ThroughArrivingTable(
-        "arriving_" + name, columns, JsonValues(fields + (table.suicidesApart ? 2 : 1)), m_rows);
-    const CString from = " FROM temp.arriving_" + name + " AS arriving";
-    statements.push_back(
-        {"UPDATE OR ROLLBACK " + name + " SET kills = " + name + ".kills + arriving.kills" +
-             (table.suicidesApart ? ", suicides = " + name + ".suicides + arriving.suicides"
-                                  : CString()) +
-             from + " WHERE " + sameKey,
-         std::nullopt});
-    statements.push_back({"INSERT OR ROLLBACK INTO " + name + " (" + columns + ") SELECT " +
-                              columns + from + " WHERE NOT EXISTS (SELECT 1 FROM " + name +
-                              " WHERE " + sameKey + ")",
-                          std::nullopt});
-    return statements;
+    const int keyFields =
+        static_cast<int>(std::count(table.key, table.key + std::strlen(table.key), ',')) + 1;
+    // WHERE true tells the parser that ON CONFLICT belongs to the INSERT, not to a join.
+    return {{"INSERT OR ROLLBACK INTO " + name + " (" + columns + ") SELECT " +
+                 JsonValues(keyFields + (table.suicidesApart ? 2 : 1)) +
+                 " FROM json_each(?) WHERE true" + addedUp,
+             CString("[" + m_rows + "]")}};
 }
 
 CString OpenNickRenameStatement(const CString& newNick, const CString& oldNick)

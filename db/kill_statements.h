@@ -125,6 +125,10 @@ public:
     void AddNumber(long long number);
     void EndRow();
     int Count() const { return m_nRows; }
+    // True when the rows gathered are to be sent before any more are added. SQLite takes
+    // a whole batch's rows of a count in one statement, which keeps it from copying any
+    // page of the count to a statement journal.
+    bool Full() const;
     std::vector<BoundStatement> Statements() const;
     void Clear();
 

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Rows of counts sent in one statement, as many as kills in one insert.
-constexpr size_t kCountRowsPerStatement = 1000;
-
 const KeptCount kKeptCounts[] = {KeptCount::ByCombination,   KeptCount::ByWeapon,
                                  KeptCount::ByWinnerDay,     KeptCount::ByLoserDay,
                                  KeptCount::ByDay,           KeptCount::ByWinnerDayVictim,
@@ -139,7 +136,7 @@ bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
         if (suicidesApart) rows.AddNumber(suicides);
         rows.EndRow();
         first = next;
-        if (static_cast<size_t>(rows.Count()) == kCountRowsPerStatement || first == m_kills.end()) {
+        if (rows.Full() || first == m_kills.end()) {
             if (!db.Execute(rows.Statements())) return false;
             rows.Clear();
         }

@@ -72,38 +72,41 @@ CREATE TRIGGER kill_counted AFTER INSERT ON kill
             WHERE loser = NEW.loser AND kdate = NEW.kdate AND winner = NEW.winner);
 END;
 
+-- The batch's kills are read by their rowids, never through an index: grouped by
+-- an index's leading columns, the engine would rather walk that whole index in its
+-- order than sort the batch's rows, and every batch's end would read every kill.
 DROP TRIGGER IF EXISTS import_batch_counted;
 CREATE TRIGGER import_batch_counted AFTER DELETE ON import_batch BEGIN
     INSERT INTO kill_count (winner, loser, weapon, kills)
-        SELECT winner, loser, weapon, COUNT(*) FROM kill WHERE rowid >= OLD.first_kill
+        SELECT winner, loser, weapon, COUNT(*) FROM kill NOT INDEXED WHERE rowid >= OLD.first_kill
         GROUP BY winner, loser, weapon
         ON CONFLICT (winner, loser, weapon) DO UPDATE SET kills = kills + excluded.kills;
     INSERT INTO weapon_count (weapon, kills, suicides)
-        SELECT weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill
+        SELECT weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill NOT INDEXED
         WHERE rowid >= OLD.first_kill GROUP BY weapon
         ON CONFLICT (weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
     INSERT INTO winner_day_count (winner, kdate, weapon, kills, suicides)
-        SELECT winner, kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill
+        SELECT winner, kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill NOT INDEXED
         WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY winner, kdate, weapon
         ON CONFLICT (winner, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
     INSERT INTO loser_day_count (loser, kdate, weapon, kills, suicides)
-        SELECT loser, kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill
+        SELECT loser, kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill NOT INDEXED
         WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY loser, kdate, weapon
         ON CONFLICT (loser, kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
     INSERT INTO weapon_day_count (kdate, weapon, kills, suicides)
-        SELECT kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill
+        SELECT kdate, weapon, SUM(winner <> loser), SUM(winner = loser) FROM kill NOT INDEXED
         WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY kdate, weapon
         ON CONFLICT (kdate, weapon) DO UPDATE SET kills = kills + excluded.kills,
             suicides = suicides + excluded.suicides;
     INSERT INTO victim_day_count (winner, kdate, loser, kills)
-        SELECT winner, kdate, loser, COUNT(*) FROM kill
+        SELECT winner, kdate, loser, COUNT(*) FROM kill NOT INDEXED
         WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY winner, kdate, loser
         ON CONFLICT (winner, kdate, loser) DO UPDATE SET kills = kills + excluded.kills;
     INSERT INTO killer_day_count (loser, kdate, winner, kills)
-        SELECT loser, kdate, winner, COUNT(*) FROM kill
+        SELECT loser, kdate, winner, COUNT(*) FROM kill NOT INDEXED
         WHERE rowid >= OLD.first_kill AND kdate IS NOT NULL GROUP BY loser, kdate, winner
         ON CONFLICT (loser, kdate, winner) DO UPDATE SET kills = kills + excluded.kills;
 END;

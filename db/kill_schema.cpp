@@ -204,18 +204,36 @@ bool KillTablesLackRenameMark(CKillDb& db)
     return !HasTable(db, "nick_rename") && HasTable(db, "kill");
 }
 
+// A file database counts a batch at its end from the batch's own kills; an older one
+// read a whole index of the kills there, at every batch.
+bool KillTablesCountBatchesThroughAnIndex(CKillDb& db)
+{
+    if (db.Dialect().Engine() != SqlEngine::SQLite) return false;
+    const bool older = db.Execute(
+                           "SELECT 1 FROM sqlite_master WHERE name = 'import_batch_counted' AND "
+                           "sql NOT LIKE '%NOT INDEXED%'") &&
+                       db.Fetch();
+    db.CloseCursor();
+    return older;
+}
+
+bool KillTablesLackUpkeep(CKillDb& db)
+{
+    return KillTablesLackCounting(db) || KillTablesLackRenameMark(db) ||
+           KillTablesCountBatchesThroughAnIndex(db);
+}
+
 }  // namespace
 
 bool KillTablesNeedUpgrade(CKillDb& db)
 {
-    return KillTablesLackCounting(db) || KillTablesLackRenameMark(db) ||
-           !ImportedLogColumnsToAdd(db).empty();
+    return KillTablesLackUpkeep(db) || !ImportedLogColumnsToAdd(db).empty();
 }
 
 SchemaUpgrade UpgradeKillTables(CKillDb& db)
 {
     const std::vector<CString> columns = ImportedLogColumnsToAdd(db);
-    if (!KillTablesLackCounting(db) && !KillTablesLackRenameMark(db)) {
+    if (!KillTablesLackUpkeep(db)) {
         return columns.empty() ? SchemaUpgrade::Current
                                : UpgradeOutcome(RunStatements(db, columns));
     }

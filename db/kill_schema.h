@@ -35,7 +35,8 @@ enum class SchemaUpgrade { Current, Upgraded, ReadOnly, InUse, Failed };
 SchemaUpgrade UpgradeKillTables(CKillDb& db);
 // True when UpgradeKillTables has work to do: the kill table is there without the
 // counts kept per day between two players (and perhaps without older counts), or a
-// file database without the mark by which a rename moves its counts.
+// file database without the mark by which a rename moves its counts or whose count of
+// a batch at its end reads the kills through an index.
 bool KillTablesNeedUpgrade(CKillDb& db);
 // What to tell the user when an upgrade did not happen; empty when it did or
 // was not needed.

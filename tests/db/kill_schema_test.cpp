@@ -160,6 +160,37 @@ TEST_P(OlderDatabase, ThatCannotBeWrittenStaysAsItWas)
               0);
 }
 
+// An older file database's batch, counted at its end by the database, read a whole index of
+// the kills to find the batch's own; the upgrade brings the count that reads only those.
+TEST_F(KeptCounts, ABatchCountedThroughAnIndexIsUpgradedAndStillCounted)
+{
+    if (TestDatabase::Engine() != SqlEngine::SQLite)
+        GTEST_SKIP() << "a server counts its batches by statement triggers";
+    CString older;
+    for (const CString& statement : ScriptStatements(KillSchemaText(m_db.Dialect()))) {
+        if (statement.Find("CREATE TRIGGER import_batch_counted") >= 0) older = statement;
+    }
+    ASSERT_GT(older.Replace(" NOT INDEXED", ""), 0);
+    Run("DROP TRIGGER import_batch_counted");
+    Run(older);
+    m_database.InsertKills({{20080101, 0, "Major", "Cobra", "Ak-74"}});
+    EXPECT_TRUE(KillTablesNeedUpgrade(m_db));
+    EXPECT_EQ(UpgradeKillTables(m_db), SchemaUpgrade::Upgraded);
+    EXPECT_FALSE(KillTablesNeedUpgrade(m_db));
+
+    // A batch left for the database to count: its kills, and only those, are counted once.
+    ASSERT_TRUE(m_db.BeginTransaction());
+    Run(OpenImportBatchStatement(m_db.Dialect()));
+    Run("INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES "
+        "(1, 20080102, 0, 'Raven', 'Major', 'Knife'), (1, 20080102, 1, 'major', 'Cobra', 'ak-74')");
+    Run(CloseImportBatchStatement());
+    ASSERT_TRUE(m_db.Commit());
+    ExpectCountsMatchKills(m_database, "a batch counted by the database");
+    EXPECT_EQ(m_database.QueryInt("SELECT kills FROM kill_count WHERE winner='Major' AND "
+                                  "loser='Cobra' AND weapon='Ak-74'"),
+              2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemas, OlderDatabase,
                          ::testing::Values(OlderSchema::WithoutKeptCounts,
                                            OlderSchema::WithoutDayCounts,

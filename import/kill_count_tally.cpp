@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
 
@@ -62,6 +63,7 @@ void KillCountTally::Clear()
     m_kills.clear();
     m_numbers.clear();
     m_texts.clear();
+    m_days.clear();
 }
 
 bool KillCountTally::CloseBatch(CKillDb& db)
@@ -98,21 +100,42 @@ void KillCountTally::NumberInKeyOrder()
     }
     m_texts.swap(spellings);
     for (auto& [folded, number] : m_numbers) number = renumbered[number];
+
+    m_days.clear();
+    for (const Kill& kill : m_kills) m_days.push_back(kill[kDay]);
+    std::sort(m_days.begin(), m_days.end());
+    m_days.erase(std::unique(m_days.begin(), m_days.end()), m_days.end());
     for (Kill& kill : m_kills) {
         for (Field field : {kWinner, kLoser, kWeapon}) kill[field] = renumbered[kill[field]];
+        kill[kDay] = static_cast<std::uint32_t>(
+            std::lower_bound(m_days.begin(), m_days.end(), kill[kDay]) - m_days.begin());
+    }
+}
+
+// Each field holds numbers from 0 up to the count of its texts or days, so a counting sort
+// by each field in turn, the last first, each keeping the order of the one before, orders
+// the kills in a few passes over them, where comparing them would cost many.
+void KillCountTally::SortBy(const std::vector<Field>& fields)
+{
+    std::vector<Kill> sorted(m_kills.size());
+    std::vector<size_t> starts;
+    for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+        starts.assign((*field == kDay ? m_days.size() : m_texts.size()) + 1, 0);
+        for (const Kill& kill : m_kills) ++starts[kill[*field] + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (const Kill& kill : m_kills) sorted[starts[kill[*field]]++] = kill;
+        m_kills.swap(sorted);
     }
 }
 
 bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
 {
     const std::vector<Field> fields = KeyFields(count);
-    const auto before = [&fields](const Kill& a, const Kill& b) {
-        for (Field field : fields) {
-            if (a[field] != b[field]) return a[field] < b[field];
-        }
-        return false;
+    SortBy(fields);
+    const auto sameKey = [&fields](const Kill& a, const Kill& b) {
+        return std::all_of(fields.begin(), fields.end(),
+                           [&](Field field) { return a[field] == b[field]; });
     };
-    std::sort(m_kills.begin(), m_kills.end(), before);
 
     CountRows rows(db.Dialect(), count);
     const bool suicidesApart = rows.KeepsSuicidesApart();
@@ -120,7 +143,7 @@ bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
         const Kill& key = *first;
         long long kills = 0, suicides = 0;
         auto next = first;
-        for (; next != m_kills.end() && !before(key, *next); ++next) {
+        for (; next != m_kills.end() && sameKey(key, *next); ++next) {
             if (suicidesApart && (*next)[kWinner] == (*next)[kLoser])
                 ++suicides;
             else
@@ -128,7 +151,7 @@ bool KillCountTally::AddToCount(CKillDb& db, KeptCount count)
         }
         for (Field field : fields) {
             if (field == kDay)
-                rows.AddNumber(key[kDay]);
+                rows.AddNumber(m_days[key[kDay]]);
             else
                 rows.AddText(m_texts[key[field]]);
         }

@@ -38,13 +38,16 @@ private:
     using Kill = std::array<std::uint32_t, kFields>;
     std::uint32_t Number(const CString& text);
     bool AddToCounts(CKillDb& db);
-    // Renumbers the texts in the database's order of them, so that ordered numbers are
-    // ordered keys.
+    // Renumbers the texts in the database's order of them, and the days in theirs, so
+    // that ordered numbers are ordered keys, each field's numbers counting from 0.
     void NumberInKeyOrder();
     static std::vector<Field> KeyFields(KeptCount count);
+    // Orders the kills by the fields, the first one leading.
+    void SortBy(const std::vector<Field>& fields);
     bool AddToCount(CKillDb& db, KeptCount count);
 
     std::vector<Kill> m_kills;
     std::unordered_map<std::string, std::uint32_t> m_numbers;  // by the text, A-Z folded
     std::vector<CString> m_texts;                              // by number: the first spelling
+    std::vector<std::uint32_t> m_days;  // by number, once the kills are numbered in key order
 };

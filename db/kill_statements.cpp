@@ -172,9 +172,9 @@ namespace {
 // function: with OR ROLLBACK, a refused row there takes back the whole transaction, which
 // the import then abandons as after a full disk, and no statement journal is kept. (A
 // trigger that raises an abort, or an older database's counting trigger, brings it back,
-// and with it the refusal of one statement.) The counts need no such detour: a batch's
-// rows of one count arrive in one statement, the only one of the transaction that changes
-// that count's pages, so there is nothing to copy.
+// and with it the refusal of one statement.) The counts need no such detour: their rows
+// arrive in large statements in the count's key order, each changing pages of the count
+// that no statement before it changed, so there is next to nothing to copy.
 // json_extract with a path, not the ->> operator, which SQLite knows only from 3.38 on and
 // which is no faster.
 std::vector<BoundStatement> ThroughArrivingTable(const CString& table, const CString& columns,
@@ -314,6 +314,11 @@ namespace {
 
 // A server parses each value of a VALUES row; most statements stay this small.
 constexpr int kCountRowsPerServerStatement = 1000;
+// SQLite's rows of a count arrive in the order of its key, so each statement changes the
+// pages of its own stretch of the count, which no earlier statement of the transaction
+// changed (only the victims' index of the counts by combination is changed all over,
+// once per statement). The JSON parsed whole costs memory, some 80 bytes a row.
+constexpr int kCountRowsPerJsonStatement = 100000;
 
 struct KeptCountTable {
     const char* name;
@@ -346,7 +351,7 @@ KeptCountTable CountTable(KeptCount count)
 
 bool CountRows::Full() const
 {
-    return !m_bJson && m_nRows >= kCountRowsPerServerStatement;
+    return m_nRows >= (m_bJson ? kCountRowsPerJsonStatement : kCountRowsPerServerStatement);
 }
 
 CountRows::CountRows(const SqlDialect& dialect, KeptCount count)

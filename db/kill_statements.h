@@ -126,8 +126,8 @@ public:
     void EndRow();
     int Count() const { return m_nRows; }
     // True when the rows gathered are to be sent before any more are added. SQLite takes
-    // a whole batch's rows of a count in one statement, which keeps it from copying any
-    // page of the count to a statement journal.
+    // a hundred thousand rows of a count in one statement, in key order, which keeps it
+    // from copying the count's pages to a statement journal.
     bool Full() const;
     std::vector<BoundStatement> Statements() const;
     void Clear();

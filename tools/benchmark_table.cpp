@@ -111,11 +111,31 @@ int Spawn(std::vector<std::string> args, Timing* timing = nullptr)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Every count filled from the kills at once, each by one GROUP BY into its empty table.
+const char* const kCountsGrouped =
+    "BEGIN;"
+    " INSERT INTO kill_count SELECT winner, loser, weapon, COUNT(*) FROM kill"
+    " GROUP BY winner, loser, weapon;"
+    " INSERT INTO weapon_count SELECT weapon, SUM(winner <> loser), SUM(winner = loser)"
+    " FROM kill GROUP BY weapon;"
+    " INSERT INTO winner_day_count SELECT winner, kdate, weapon, SUM(winner <> loser),"
+    " SUM(winner = loser) FROM kill WHERE kdate IS NOT NULL GROUP BY winner, kdate, weapon;"
+    " INSERT INTO loser_day_count SELECT loser, kdate, weapon, SUM(winner <> loser),"
+    " SUM(winner = loser) FROM kill WHERE kdate IS NOT NULL GROUP BY loser, kdate, weapon;"
+    " INSERT INTO weapon_day_count SELECT kdate, weapon, SUM(winner <> loser),"
+    " SUM(winner = loser) FROM kill WHERE kdate IS NOT NULL GROUP BY kdate, weapon;"
+    " INSERT INTO victim_day_count SELECT winner, kdate, loser, COUNT(*) FROM kill"
+    " WHERE kdate IS NOT NULL GROUP BY winner, kdate, loser;"
+    " INSERT INTO killer_day_count SELECT loser, kdate, winner, COUNT(*) FROM kill"
+    " WHERE kdate IS NOT NULL GROUP BY loser, kdate, winner;"
+    " COMMIT;";
+
 // The engine's own speed on the same rows and schema, in the sqlite3 shell: .import of
 // the kills (session, day, time, nicknames, weapon) with the page cache the program
 // sets, the trigger that counts kill by kill dropped, so that only the kills and their
-// indexes are written; then the counts filled from them by INSERT ... GROUP BY (the
-// schema's own statements for a batch: a batch mark before the first kill, deleted).
+// indexes are written; then the counts filled from them by one INSERT ... GROUP BY per
+// count into the empty tables, which the engine may read from the kills' own indexes
+// already in order: the cheapest way it has to make them.
 struct ShellFloor {
     Timing import;
     Timing counts;
@@ -150,9 +170,7 @@ std::optional<ShellFloor> ShellImport(const fs::path& folder,
     const bool ran = Spawn({"sqlite3", "-cmd", cache, "-cmd", ".mode ascii", database.string(),
                             ".import " + rows.string() + " kill"},
                            &floor.import) == 0 &&
-                     Spawn({"sqlite3", "-cmd", cache, database.string(),
-                            "BEGIN; INSERT INTO import_batch (first_kill) VALUES (1); "
-                            "DELETE FROM import_batch; COMMIT;"},
+                     Spawn({"sqlite3", "-cmd", cache, database.string(), kCountsGrouped},
                            &floor.counts) == 0;
     if (ran && db.ConnectFile(database.c_str())) floor.kills = CountKills(db);
     db.Close();

@@ -289,13 +289,16 @@ CString ImportedLogUpdateStatement(const ImportedLogRecord& log, const CString& 
 }
 
 // NOTE: at the largest rowid SQLite gives new rows random rowids; the batch is then not
-// opened, and each kill is counted as it comes. A server's batch needs no more than its row.
+// opened, and each kill is counted as it comes. The largest rowid is asked in a scalar
+// subquery of its own: as the column of a FROM subquery that the outer WHERE filters, the
+// engine reads it by scanning every kill (0.4 s at every batch's start at ten million
+// kills) instead of from the end of the table. A server's batch needs no more than its row.
 CString OpenImportBatchStatement(const SqlDialect& dialect)
 {
     if (dialect.Engine() != SqlEngine::SQLite)
         return "INSERT INTO import_batch (opened) VALUES (TRUE)";
     return "INSERT INTO import_batch (first_kill) SELECT first_kill FROM "
-           "(SELECT COALESCE(MAX(rowid), 0) + 1 AS first_kill FROM kill) "
+           "(SELECT (SELECT COALESCE(MAX(rowid), 0) + 1 FROM kill) AS first_kill) "
            "WHERE typeof(first_kill) = 'integer'";
 }
 

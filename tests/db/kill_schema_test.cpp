@@ -191,6 +191,37 @@ TEST_F(KeptCounts, ABatchCountedThroughAnIndexIsUpgradedAndStillCounted)
               2);
 }
 
+// A batch's mark holds the rowid its first kill will get. Past the largest rowid the engine
+// hands out rowids at random, so no batch is opened there and every kill is counted as it
+// comes.
+TEST_F(KeptCounts, ABatchStartsAfterTheLastKillAndNotAtTheLargestRowid)
+{
+    if (TestDatabase::Engine() != SqlEngine::SQLite)
+        GTEST_SKIP() << "a server's batch holds no rowid";
+    // Asked on the batch's own connection: the mark is not committed.
+    const auto marks = [this](const CString& sql) {
+        EXPECT_TRUE(m_db.Execute(sql)) << sql;
+        const CString value = m_db.GetColumn(1);
+        m_db.CloseCursor();
+        return value;
+    };
+    m_database.InsertKills({{20080101, 0, "Major", "Cobra", "Ak-74"}});
+    ASSERT_TRUE(m_db.BeginTransaction());
+    Run(OpenImportBatchStatement(m_db.Dialect()));
+    EXPECT_EQ(marks("SELECT first_kill FROM import_batch"), marks("SELECT MAX(rowid) + 1 FROM kill"));
+    ASSERT_TRUE(m_db.Rollback());
+
+    Run("INSERT INTO kill (rowid, session, kdate, ktime, winner, loser, weapon) VALUES "
+        "(9223372036854775807, 1, 20080102, 0, 'Raven', 'Major', 'Knife')");
+    ASSERT_TRUE(m_db.BeginTransaction());
+    Run(OpenImportBatchStatement(m_db.Dialect()));
+    EXPECT_EQ(marks("SELECT COUNT(*) FROM import_batch"), "0");
+    Run("INSERT INTO kill (session, kdate, ktime, winner, loser, weapon) VALUES "
+        "(1, 20080102, 1, 'Cobra', 'Raven', 'Knife')");
+    ASSERT_TRUE(m_db.Commit());
+    ExpectCountsMatchKills(m_database, "kills past the largest rowid");
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemas, OlderDatabase,
                          ::testing::Values(OlderSchema::WithoutKeptCounts,
                                            OlderSchema::WithoutDayCounts,

@@ -62,20 +62,25 @@ void AppendJsonNumber(std::string& out, const CString& digits)
 void AppendJsonString(std::string& out, const CString& value)
 {
     static const char kHex[] = "0123456789abcdef";
+    const std::string& text = value.str();
     out += '"';
-    for (const char ch : value.str()) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
+    // The bytes between two escapes are appended in one piece.
+    size_t plain = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+        out.append(text, plain, i - plain);
+        if (byte < 0x20) {
             out += "\\u00";
             out += kHex[byte >> 4];
             out += kHex[byte & 0xf];
         } else {
-            out += ch;
+            out += '\\';
+            out += text[i];
         }
+        plain = i + 1;
     }
+    out.append(text, plain);
     out += '"';
 }
 

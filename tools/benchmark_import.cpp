@@ -143,7 +143,7 @@ bool Run(FreshDatabases& databases, const std::string& gameDir, const GameDirSum
 
     PrintRate("  import end to end", imported, import);
     PrintRate("  plain inserts in one transaction", plainKills, plain);
-    PrintRate("  the same in the import's form", formedKills, formed);
+    PrintRate("  the same in the import's statements and batches", formedKills, formed);
     std::printf("  ratio import/plain: %.2f wall-clock, %.2f processor\n", plain.wall / import.wall,
                 plain.cpu / import.cpu);
     const bool right = inserted && imported == summary.expectedKills && plainKills == imported &&

@@ -67,23 +67,35 @@ private:
     int m_count = 0;
 };
 
+// A transaction whose kills the database leaves to the tally, as in the import.
+bool BeginBatch(CKillDb& db)
+{
+    return db.BeginTransaction() && db.Execute(OpenImportBatchStatement(db.Dialect()));
+}
+
+bool CommitBatch(CKillDb& db, KillCountTally& tally)
+{
+    return tally.CloseBatch(db) && db.Commit();
+}
+
 }  // namespace
 
 bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
                           const std::vector<ExpectedSession>& sessions, InsertForm form)
 {
-    if (!db.BeginTransaction()) return false;
     // The kills are counted as the import counts them: tallied as they are sent, and added
     // to the counts once, when the batch closes.
-    if (!db.Execute(OpenImportBatchStatement(db.Dialect()))) return false;
+    if (!BeginBatch(db)) return false;
     KillCountTally tally;
     int session = 0;
+    int uncommitted = 0;
     size_t next = 0;  // kills come file by file, in the order of the sessions
     for (const ExpectedSession& s : sessions) {
         LogKills log(db, session, form);
         for (; next < kills.size() && kills[next].file == s.file; ++next) {
             const ExpectedKill& k = kills[next];
             if (!log.Add(k)) return false;
+            ++uncommitted;
             tally.Add(FormatString("%d", k.kdate), k.winner.c_str(), k.loser.c_str(),
                       k.weapon.c_str());
         }
@@ -92,8 +104,13 @@ bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
             session++, FormatString("%d", s.fromDate), FormatString("%d", s.fromTime),
             FormatString("%d", s.toDate), FormatString("%d", s.toTime));
         if (!insert || !db.Execute(*insert)) return false;
+        // The import commits after the log that fills a batch.
+        if (form == InsertForm::ImportForm && uncommitted >= kImportKillsPerCommit) {
+            if (!CommitBatch(db, tally) || !BeginBatch(db)) return false;
+            uncommitted = 0;
+        }
     }
-    return tally.CloseBatch(db) && db.Commit();
+    return CommitBatch(db, tally);
 }
 
 ServerDatabases::~ServerDatabases()

@@ -41,13 +41,13 @@ public:
 
 long long CountKills(CKillDb& db);
 
-// How InsertWithoutParsing sends the kills: as multi-row INSERT ... VALUES texts, or as
-// the import sends them on this engine (KillRows).
+// How InsertWithoutParsing sends the kills: as multi-row INSERT ... VALUES texts in one
+// transaction, or as the import sends them on this engine (KillRows), committed in the
+// import's batches. Either way they are counted by the import's tally.
 enum class InsertForm { ValuesText, ImportForm };
 
-// The kill and session rows of the generated logs, stored in one transaction
-// kImportKillsPerInsert rows of a log to a statement, without any parsing: the
-// floor the driver allows.
+// The kill and session rows of the generated logs, stored kImportKillsPerInsert rows of a
+// log to a statement, without any parsing: the floor the driver allows.
 bool InsertWithoutParsing(CKillDb& db, const std::vector<ExpectedKill>& kills,
                           const std::vector<ExpectedSession>& sessions,
                           InsertForm form = InsertForm::ValuesText);

@@ -4,9 +4,10 @@
 //   - the import end to end (files on disk to committed rows), its kills per second and
 //     the bytes it passed to write() (the process's wchar) against the database's size,
 //     beside the floors measured in the same run: the same rows inserted through the
-//     driver in one transaction, as multi-row INSERT ... VALUES texts and as the import
-//     sends them, and the sqlite3 shell's own .import of them into the same schema (the
-//     kills and their indexes; then the counts filled from them, grouped);
+//     driver, as multi-row INSERT ... VALUES texts in one transaction and in the import's
+//     own statements and batches (no parsing, no statement per log but its session), and
+//     the sqlite3 shell's own .import of them into the same schema (the kills and their
+//     indexes; then the counts filled from them, grouped);
 //   - the views of the statistics core on the imported database (medians of 5), and the
 //     views of every filter a user can type (a nickname that is only a prefix, an unknown
 //     one, time ranges with days in part) end to end through fragora-stats;
@@ -234,7 +235,7 @@ bool ImportAndFloor(const fs::path& folder, const GameDirSummary& summary,
         Text("%.0f (%.0f)", kills / import.wall, kills / import.cpu));
     Row("bare one-transaction insert, kills/s (processor)",
         Text("%.0f (%.0f)", floorKills / floor.wall, floorKills / floor.cpu));
-    Row("the same in the import's form (JSON rows), kills/s",
+    Row("the same in the import's statements and batches, kills/s",
         Text("%.0f (%.0f)", formedKills / formedFloor.wall, formedKills / formedFloor.cpu));
     if (shell) {
         const Timing both = {shell->import.wall + shell->counts.wall,

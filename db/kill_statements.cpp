@@ -325,8 +325,10 @@ constexpr int kCountRowsPerServerStatement = 1000;
 // SQLite's rows of a count arrive in the order of its key, so each statement changes the
 // pages of its own stretch of the count, which no earlier statement of the transaction
 // changed (only the victims' index of the counts by combination is changed all over,
-// once per statement). The JSON parsed whole costs memory, some 80 bytes a row.
-constexpr int kCountRowsPerJsonStatement = 100000;
+// once per statement). The JSON parsed whole costs memory, some 80 bytes a row: at a
+// hundred thousand rows a statement, the import of a million kills peaked at 160 MB; at
+// 25,000 it peaks at 139 MB, no slower, with 0.45 GB written instead of 0.40 GB.
+constexpr int kCountRowsPerJsonStatement = 25000;
 
 struct KeptCountTable {
     const char* name;

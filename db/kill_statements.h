@@ -126,7 +126,7 @@ public:
     void EndRow();
     int Count() const { return m_nRows; }
     // True when the rows gathered are to be sent before any more are added. SQLite takes
-    // a hundred thousand rows of a count in one statement, in key order, which keeps it
+    // tens of thousands of rows of a count in one statement, in key order, which keeps it
     // from copying the count's pages to a statement journal.
     bool Full() const;
     std::vector<BoundStatement> Statements() const;

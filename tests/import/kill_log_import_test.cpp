@@ -411,6 +411,25 @@ TEST_F(KillLogImportTest, KeptCountsTakeEveryBatchWhateverTheLetterCase)
               (std::vector<std::string>{"Ben's gun 4 0", "M79 1 2"}));
 }
 
+// A batch with more rows of a count than one statement takes (tens of thousands on SQLite, a
+// thousand on a server): every row reaches the counts, in the statements that follow.
+TEST_F(KillLogImportTest, CountsOfABatchLargerThanOneStatementAreAllStored)
+{
+    std::vector<std::string> players;
+    for (int player = 0; player < 30000; ++player) players.push_back("Player" + std::to_string(player));
+    std::vector<Record> records;
+    for (size_t player = 0; player < players.size(); ++player)
+        records.push_back({players[player].c_str(), player % 2 ? "Major" : "major",
+                           player % 3 ? "M79" : "Ak-74"});
+    WriteLog("KillLog-a.txt", Log("10:00:00", records));
+
+    ASSERT_EQ(Import(), ImportOutcome::Ran);
+
+    EXPECT_EQ(m_reporter.messages, std::vector<std::string>{});
+    EXPECT_EQ(m_database.QueryInt("SELECT COUNT(*) FROM kill_count"), 30000);
+    ExpectCountsMatchKills(m_database, "a batch of many count rows");
+}
+
 // A server takes other programs' kills while an import's batch is open: the import counts
 // its own batch, and the others' kills are counted as they come, each once.
 TEST_F(KillLogImportTest, KillsStoredElsewhereDuringABatchAreCountedOnce)

@@ -6,6 +6,7 @@
 // or the import reported a failure, 2 a wrong command line, 130 stopped by an interrupt.
 // `import --follow` runs until it is stopped, and a stop is its normal end: 0.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -319,9 +320,22 @@ int RunServe(const CommandLine& line, const Settings& settings)
                         [&line, &settings](CKillDb& db) { return Connect(db, line, settings); });
 }
 
+// Waits for the game to write to its kill logs; false when the follower is to stop. A kills
+// folder that is removed (a reinstall, a rotation script) is said once and looked for until
+// it is back; the wait ends then, since logs may have been written to it already.
+bool WaitForWrites(CFolderWatch& watch, const CommandLine& line, int timeoutMilliseconds)
+{
+    for (;;) {
+        const CFolderWatch::Wait wait = watch.WaitForChange(timeoutMilliseconds);
+        if (wait != CFolderWatch::Wait::FolderGone) return wait != CFolderWatch::Wait::Stopped;
+        Error("the kill logs' folder in '" + line.gameDir +
+              "' was removed or moved away; waiting for it to come back");
+    }
+}
+
 // Following a running server: an import now and one after each write of the game to its
 // kill logs, each told in one line. While the database is away the logs stay in place, and
-// it is tried again after a growing pause.
+// it is tried again after a growing pause, whatever the game writes meanwhile.
 int FollowImports(CKillDb& db, const CommandLine& line, const Settings& settings)
 {
     CFolderWatch watch;
@@ -342,7 +356,7 @@ int FollowImports(CKillDb& db, const CommandLine& line, const Settings& settings
                         CTime::GetCurrentTime().Format("%Y-%m-%d %H:%M:%S").GetString(),
                         progress.Logs(), progress.Kills());
             std::fflush(stdout);
-            if (watch.WaitForChange() == CFolderWatch::Wait::Stopped) break;
+            if (!WaitForWrites(watch, line, -1)) break;
             continue;
         }
         // Nothing of the failed batch is stored; a new connection is made for the next try.
@@ -350,7 +364,15 @@ int FollowImports(CKillDb& db, const CommandLine& line, const Settings& settings
         connected = false;
         Error(FormatString("the database cannot be reached; trying again in %d s", retry / 1000)
                   .str());
-        if (watch.WaitForChange(retry) == CFolderWatch::Wait::Stopped) break;
+        const auto tryAgain = std::chrono::steady_clock::now() + std::chrono::milliseconds(retry);
+        bool waiting = true;
+        for (int left = retry; waiting && left > 0;) {
+            waiting = WaitForWrites(watch, line, left);
+            left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                        tryAgain - std::chrono::steady_clock::now())
+                                        .count());
+        }
+        if (!waiting) break;
         retry = std::min(retry * 2, kLongestRetryMilliseconds);
     }
     return 0;

@@ -366,6 +366,8 @@ protected:
                             options,
                         m_programDir.path());
     }
+    // Follows a simulated server flushing every `flushEveryMs` until both are stopped.
+    void FollowServer(const char* flushEveryMs);
 
     TestDatabase m_database;
     TempDir m_game, m_programDir;
@@ -536,14 +538,26 @@ TEST(FragoraStatsInitDb, MakesTheTablesOnceAndRefusesADatabaseThatHasThem)
 // Following a game server that writes as the game does: kills arrive while both run, the
 // server's last flush too, and SIGTERM ends the follower with status 0 and nothing lost. The
 // log the server wrote last is still in place: the server may start again and append to it.
+// A server that flushes more often than the follower's settling time is followed as well.
 TEST_F(FragoraStatsImport, FollowsAServerAndStopsOnSigterm)
+{
+    for (const char* flushEveryMs : {"200", "50"}) {
+        SCOPED_TRACE(flushEveryMs);
+        fs::remove_all(m_game.file("logs"));
+        m_database.Exec("DELETE FROM kill");
+        FollowServer(flushEveryMs);
+    }
+}
+
+void FragoraStatsImport::FollowServer(const char* flushEveryMs)
 {
     const std::string written = m_game.file("written.tsv");
     fs::create_directories(m_game.file("logs/kills"));
     QProcess server;
-    server.start(SIMULATE_GAME_SERVER_PROGRAM,
-                 {QString::fromStdString(m_game.path()), "--kill-every-ms", "10",
-                  "--flush-every-ms", "200", "--written-tsv", QString::fromStdString(written)});
+    server.start(
+        SIMULATE_GAME_SERVER_PROGRAM,
+        {QString::fromStdString(m_game.path()), "--kill-every-ms", "10", "--flush-every-ms",
+         flushEveryMs, "--written-tsv", QString::fromStdString(written)});
     ASSERT_TRUE(server.waitForStarted());
     QProcess follower;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

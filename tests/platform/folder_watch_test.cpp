@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -35,6 +37,53 @@ TEST(FolderWatch, AWriteToAMatchingFileIsAChange)
     std::ofstream(folder.file("Logs/Kills/other.tmp")) << "x";
     fs::rename(folder.file("Logs/Kills/other.tmp"), folder.file("Logs/Kills/KILLLOG-2.TXT"));
     EXPECT_EQ(watch.WaitForChange(), CFolderWatch::Wait::Changed);
+}
+
+// A game that writes more often than the settling time is still taken as changed while it
+// goes on writing.
+TEST(FolderWatch, AFolderWrittenWithoutPauseIsTakenAsChanged)
+{
+    TempDir folder;
+    CFolderWatch watch;
+    ASSERT_TRUE(watch.Watch(folder.path().c_str(), "*.txt"));
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        while (writing) {
+            std::ofstream(folder.file("log.txt"), std::ios::app) << "line\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_EQ(watch.WaitForChange(), CFolderWatch::Wait::Changed);
+    EXPECT_EQ(watch.WaitForChange(), CFolderWatch::Wait::Changed);
+    writing = false;
+    writer.join();
+}
+
+// A folder removed and made again (a reinstall, a rotation script) is watched again: the wait
+// says so once, and the new folder's writes are changes.
+TEST(FolderWatch, AFolderRemovedAndMadeAgainIsWatchedAgain)
+{
+    TempDir folder;
+    const std::string kills = folder.file("logs/kills");
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved);
+        fs::create_directories(kills);
+        CFolderWatch watch;
+        ASSERT_TRUE(watch.Watch(kills.c_str(), "*.txt"));
+        if (moved)
+            fs::rename(kills, folder.file("logs/old"));
+        else
+            fs::remove_all(kills);
+        EXPECT_EQ(watch.WaitForChange(), CFolderWatch::Wait::FolderGone);
+        EXPECT_EQ(watch.WaitForChange(kNoChangeWait), CFolderWatch::Wait::TimedOut);
+        fs::create_directories(kills);
+        EXPECT_EQ(watch.WaitForChange(), CFolderWatch::Wait::Changed);
+        std::ofstream(kills + "/log.txt") << "x";
+        EXPECT_EQ(watch.WaitForChange(), CFolderWatch::Wait::Changed);
+        if (moved) std::ofstream(folder.file("logs/old/log.txt")) << "x";
+        EXPECT_EQ(watch.WaitForChange(kNoChangeWait), CFolderWatch::Wait::TimedOut);
+        fs::remove_all(folder.file("logs"));
+    }
 }
 
 TEST(FolderWatch, StopEndsAWaitingWatchAndEveryLaterWait)

@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_operations.h"
 #include "platform/windows_path.h"
 
 namespace {
@@ -54,7 +55,12 @@ fs::path ProgramPath(const std::string& process, std::string program)
     if (program.front() == '/') return program;
     std::error_code error;
     const fs::path cwd = fs::read_symlink(process + "/cwd", error);
-    return error ? fs::path() : cwd / program;
+    if (error) return {};
+    // A relative name is a program of the working folder only when that folder holds such a
+    // file: a shell or `tail` started there shows a bare name too. The game's folder is
+    // found in any letter case, as Wine finds it.
+    const fs::path path = cwd / program;
+    return FileExists(CString(path.string())) ? path : fs::path();
 }
 
 bool RunsFrom(const std::string& process, const std::string& folder)

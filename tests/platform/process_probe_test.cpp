@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fake_wine_prefix.h"
 
@@ -18,6 +19,7 @@ namespace {
 struct Started {
     const char* name;
     const char* script;  // run by sh in the game folder, with $1 the game folder
+    bool game;           // taken for a program of the game folder
 };
 
 TEST(ProcessProbe, TellsAProgramOfTheGameFolderFromOthers)
@@ -26,10 +28,13 @@ TEST(ProcessProbe, TellsAProgramOfTheGameFolderFromOthers)
     const std::string game = prefix.onC("Soldat");
     fs::create_directories(game + "/logs/kills");
     fs::copy_file("/bin/sleep", game + "/soldatserver");
+    std::ofstream(game + "/Soldat.exe") << "MZ";
     const Started programs[] = {
-        {"native server", "exec \"$1/soldatserver\" 60"},
-        {"Windows path", "exec -a 'C:\\Soldat\\Soldat.exe' sleep 60"},
-        {"path relative to its folder", "exec -a soldat.exe sleep 60"},
+        {"native server", "exec \"$1/soldatserver\" 60", true},
+        {"Windows path", "exec -a 'C:\\Soldat\\Soldat.exe' sleep 60", true},
+        {"path relative to its folder", "exec -a soldat.exe sleep 60", true},
+        {"a program by a bare name, started in the folder", "exec -a tail sleep 60", false},
+        {"a shell started in the folder", "sleep 60; true", false},
     };
     EXPECT_FALSE(ProgramRunsFrom(game.c_str()));
     for (const Started& program : programs) {
@@ -39,9 +44,10 @@ TEST(ProcessProbe, TellsAProgramOfTheGameFolderFromOthers)
         process.start("bash", {"-c", program.script, "bash", QString::fromStdString(game)});
         ASSERT_TRUE(process.waitForStarted());
         // The shell replaces itself with the program; its command line shows once it has.
-        for (int i = 0; i < 100 && !ProgramRunsFrom(game.c_str()); ++i) QThread::msleep(20);
-        EXPECT_TRUE(ProgramRunsFrom(game.c_str()));
-        EXPECT_TRUE(ProgramRunsFrom("C:\\Soldat\\"));
+        for (int i = 0; i < 100 && ProgramRunsFrom(game.c_str()) != program.game; ++i)
+            QThread::msleep(20);
+        EXPECT_EQ(ProgramRunsFrom(game.c_str()), program.game);
+        EXPECT_EQ(ProgramRunsFrom("C:\\Soldat\\"), program.game);
         EXPECT_FALSE(ProgramRunsFrom((game + "/logs").c_str()));
         process.kill();
         process.waitForFinished();

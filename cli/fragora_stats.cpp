@@ -93,6 +93,12 @@ public:
         Error(MessageLine(text));
         m_bFailed = true;
     }
+    // Said, and no failure of the import.
+    void ShowNote(const CString& text) override
+    {
+        m_progress.Clear();
+        Error(MessageLine(text));
+    }
     bool AbortRequested() override { return g_stopRequested != 0; }
     void KillsCommitted(int logs, int kills) override
     {

@@ -258,6 +258,17 @@ CString ImportedLogsNamedStatement(const CString& fileName)
            SqlText(fileName) + "'";
 }
 
+CString SessionStartStatement(int session)
+{
+    return FormatString("SELECT from_date, from_time FROM session WHERE id=%d", session);
+}
+
+CString SessionKillsStatement(int session)
+{
+    return FormatString("SELECT kdate, ktime, winner, loser, weapon FROM kill WHERE session=%d",
+                        session);
+}
+
 namespace {
 
 CString SessionValue(int session)

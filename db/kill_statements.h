@@ -73,6 +73,10 @@ std::optional<CString> SessionEndStatement(int session, const CString& toDate,
 // What is recorded of the logs read under a name: columns content_hash, read_offset,
 // session and disposal, one row per log that had that name.
 CString ImportedLogsNamedStatement(const CString& fileName);
+// The moment a session's log was started: columns from_date and from_time.
+CString SessionStartStatement(int session);
+// The kills of a session: columns kdate, ktime, winner, loser and weapon.
+CString SessionKillsStatement(int session);
 // How far a log has been read: its identity (name and the hash of the part read), the
 // part's length, its session (-1: none yet) and what becomes of the file (empty: nothing
 // yet, the game may still append to it). The update replaces the row of the log's

@@ -14,6 +14,7 @@
 #include "import/finished_logs.h"
 #include "import/kill_count_tally.h"
 #include "import/kill_log_parser.h"
+#include "import/known_kills.h"
 #include "platform/file_find.h"
 #include "platform/file_operations.h"
 #include "platform/local_time.h"
@@ -102,6 +103,11 @@ private:
         long long readOffset = 0;
         int session = -1;
         CString disposal;  // empty while the game may still append to it
+        // The file is another text of a log whose kills are stored (cut back, emptied and
+        // written again, replaced by another copy): it is read from its start, and only
+        // kills that the log's earlier texts did not give are stored. Its text gets a
+        // record of its own beside theirs.
+        bool storedBefore = false;
     };
 
     // False when the user gave up waiting.
@@ -125,9 +131,14 @@ private:
     CString ChooseDisposal(bool failed, int session) const;
     CString PendingDisposal(const LogProgress& progress) const;
     LogProgress RecordedProgress(CStdioFile& file, const CString& name);
+    // Among the records of a log's name, the one of the log the file's first line names.
+    LogProgress SameLog(CStdioFile& file, const std::vector<LogProgress>& recorded);
     bool RecordProgress(const CString& name, const LogProgress& previous, CStdioFile& file,
                         std::uint64_t readOffset, int session, const CString& disposal);
-    void Dispose(const CString& path, const CString& disposal);
+    // A log that cannot be disposed of because it or its folder is read-only stays, and is
+    // counted for the run's one note when its disposal was chosen in this run.
+    void Dispose(const CString& path, const CString& disposal, bool chosenNow);
+    void NoteLogsThatStay();
 
     // The batch: logs stored in one transaction, disposed of once it is committed.
     bool BeginBatch();
@@ -148,6 +159,7 @@ private:
     int m_nNextSession = 0;
     std::optional<FinishedLogs> m_finished;
     bool m_bDatabaseFailed = false;
+    int m_nLogsThatStay = 0;  // logs stored in this run that cannot be disposed of
 
     struct StoredLog {
         CString path;
@@ -161,6 +173,7 @@ private:
     bool m_bTransaction = false;
     bool m_bCountedBatch = false;  // the batch's kills are counted when it is closed
     KillCountTally m_tally;        // the counted batch's kills stored so far
+    KnownKills m_knownKills;       // kills stored before from the current log's other texts
 };
 
 ImportOutcome ImportRun::Run()
@@ -197,11 +210,14 @@ void ImportRun::ImportFiles(const CString& pattern)
     BOOL more = find.FindFile(pattern);
     while (more && !m_reporter.AbortRequested()) {
         more = find.FindNextFile();
-        if (find.IsDots() || find.IsDirectory() || find.IsReadOnly() || find.IsSystem()) continue;
+        // A read-only log is read too: a server running as another user, a folder mounted
+        // read-only. It is only not disposed of.
+        if (find.IsDots() || find.IsDirectory() || find.IsSystem()) continue;
         if (!ImportFile(find.GetFilePath(), find.GetFileName())) return;
         m_reporter.StepIt();
     }
     CommitBatch();
+    NoteLogsThatStay();
 }
 
 // Members of a clan import into one database, each from their own game: an import that
@@ -249,12 +265,15 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
     // Looked up inside the transaction that would store the log, so that no other run can
     // store it in between.
     const LogProgress progress = RecordedProgress(file, name);
-    if (!progress.disposal.IsEmpty()) {
+    if (!progress.disposal.IsEmpty() &&
+        file.Size() <= static_cast<std::uint64_t>(progress.readOffset)) {
         // Read to its end by an earlier run that did not get to dispose of it.
         file.Close();
-        if (finished) Dispose(path, PendingDisposal(progress));
+        if (finished) Dispose(path, PendingDisposal(progress), false);
         return true;
     }
+    if (progress.storedBefore && !m_knownKills.Load(m_db, progress.session) && BatchLost())
+        return false;
     // What the game is writing at this moment waits for the next import.
     if (!finished) file.LimitTo(file.EndOfLastLine());
     file.Seek(static_cast<std::uint64_t>(progress.readOffset));
@@ -262,6 +281,7 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
     readOn.fromStart = progress.readOffset == 0;
     readOn.finished = finished;
     const FileOutcome outcome = StoreLog(file, path, progress, readOn);
+    m_knownKills.Clear();
     if (outcome.lost) return false;
 
     CString disposal;
@@ -269,8 +289,7 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
     // done with it.
     if (finished || outcome.failed) disposal = ChooseDisposal(outcome.failed, outcome.session);
     if ((outcome.session >= 0 || outcome.stored > 0) &&
-        !RecordProgress(name, progress, file, finished ? file.Size() : readOn.resumeAt,
-                        outcome.session, disposal))
+        !RecordProgress(name, progress, file, readOn.resumeAt, outcome.session, disposal))
         return false;
     file.Close();
     // A log the game may still write to counts as read, and stays.
@@ -321,7 +340,9 @@ bool ImportRun::StoreSessionOf(const KillLogSession& session, const LogProgress&
                                FileOutcome& outcome)
 {
     if (progress.session >= 0) {
-        if (session.strToDate.IsEmpty()) return true;
+        // Another text of a stored log moves the end only with kills of its own.
+        if (session.strToDate.IsEmpty() || (progress.storedBefore && m_nFileKills == 0))
+            return true;
         const auto sql =
             SessionEndStatement(progress.session, session.strToDate, session.strToTime);
         return sql && m_db.Execute(*sql);
@@ -336,6 +357,7 @@ bool ImportRun::StoreSessionOf(const KillLogSession& session, const LogProgress&
 // after the kills before it.
 bool ImportRun::StoreKill(const KillRecord& record)
 {
+    if (m_knownKills.Take(record)) return true;
     if (!m_pendingKills.Add(record.strDate, record.strTime, record.strKiller, record.strVictim,
                             record.strWeapon)) {
         FlushKills();
@@ -407,8 +429,11 @@ CString ImportRun::PendingDisposal(const LogProgress& progress) const
 }
 
 // The record of this log among those of its name: the one whose read part the file begins
-// with. A log of the same name made after an earlier one was disposed of begins otherwise
-// (its first line holds the moment it was started) and is read from its start.
+// with, the longest when several do (copies of one log taken at different moments). A file
+// that begins with none of them but whose first line is that of a log read before (cut
+// back, emptied, replaced) is another text of that log. A log of the same name made after an
+// earlier one was disposed of begins otherwise (its first line holds the moment it was
+// started) and is read from its start as a new log.
 ImportRun::LogProgress ImportRun::RecordedProgress(CStdioFile& file, const CString& name)
 {
     std::vector<LogProgress> recorded;
@@ -429,14 +454,49 @@ ImportRun::LogProgress ImportRun::RecordedProgress(CStdioFile& file, const CStri
     }
     m_db.CloseCursor();
     const std::uint64_t size = file.Size();
+    const LogProgress* extended = nullptr;
     for (LogProgress& log : recorded) {
         if (log.readOffset < 0) log.readOffset = static_cast<long long>(size);
         if (static_cast<std::uint64_t>(log.readOffset) > size) continue;
+        if (extended && extended->readOffset >= log.readOffset) continue;
         file.SeekToBegin();
         if (ContentHash(file, static_cast<std::uint64_t>(log.readOffset)) == log.contentHash)
-            return log;
+            extended = &log;
     }
-    return {};
+    if (extended) return *extended;
+    return SameLog(file, recorded);
+}
+
+// A file whose first line is a record's (the log was emptied and the game appended to it)
+// is the latest log of its name; otherwise the first line tells the moment the log was
+// started, which its session keeps.
+ImportRun::LogProgress ImportRun::SameLog(CStdioFile& file,
+                                          const std::vector<LogProgress>& recorded)
+{
+    CString firstLine;
+    file.SeekToBegin();
+    ReadLogLine(file, firstLine);
+    const bool emptied = IsSeparatorLine(firstLine);
+    const KillLogStart started = KillLogStartOf(firstLine);
+    const LogProgress* same = nullptr;
+    for (const LogProgress& log : recorded) {
+        if (log.session < 0) continue;
+        if (emptied) {
+            if (!same || log.session > same->session) same = &log;
+            continue;
+        }
+        if (!m_db.Execute(SessionStartStatement(log.session))) continue;
+        const bool match = m_db.Fetch() &&
+                           std::atoll(m_db.GetColumn(1)) == std::atoll(started.date) &&
+                           std::atoll(m_db.GetColumn(2)) == std::atoll(started.time);
+        m_db.CloseCursor();
+        if (match && !started.date.IsEmpty()) same = &log;
+    }
+    if (!same) return {};
+    LogProgress other;
+    other.session = same->session;
+    other.storedBefore = true;
+    return other;
 }
 
 // False when the batch is lost. A refused record (a database of an older layout) keeps the
@@ -516,7 +576,7 @@ bool ImportRun::CommitBatch()
     std::vector<StoredLog> stored;
     stored.swap(m_stored);
     m_nStoredKills = 0;
-    for (const StoredLog& log : stored) Dispose(log.path, log.disposal);
+    for (const StoredLog& log : stored) Dispose(log.path, log.disposal, true);
     return true;
 }
 
@@ -546,19 +606,38 @@ void ImportRun::AbandonBatch(DbFailure failure)
     m_reporter.ShowMessage(TroubleMessage(failure));
 }
 
-void ImportRun::Dispose(const CString& path, const CString& disposal)
+void ImportRun::Dispose(const CString& path, const CString& disposal, bool chosenNow)
 {
     if (disposal.IsEmpty()) return;
-    if (disposal == kDeleteDisposal) {
-        if (!DeleteFile(path)) m_reporter.ShowMessage("Can't delete file ''" + Shown(path) + "''");
-        return;
-    }
     // The suffix holds the session's number, which no earlier log was given.
     const CString target = path + disposal;
-    if (!RenameBeside(path, target)) {
+    const bool deleting = disposal == kDeleteDisposal;
+    if (deleting ? DeleteFile(path) : RenameBeside(path, target)) return;
+    // Its kills are stored and recorded, so a log that must stay is never read again.
+    if (IsReadOnlyFile(path) || !IsFolderOfFileWritable(path)) {
+        if (chosenNow) ++m_nLogsThatStay;
+        return;
+    }
+    if (deleting) {
+        m_reporter.ShowMessage("Can't delete file ''" + Shown(path) + "''");
+    } else {
         m_reporter.ShowMessage("Can't move file ''" + Shown(path) + "'' to ''" + Shown(target) +
                                "''.");
     }
+}
+
+void ImportRun::NoteLogsThatStay()
+{
+    if (m_nLogsThatStay == 0) return;
+    m_reporter.ShowNote(
+        m_nLogsThatStay == 1
+            ? CString("1 kill log stays in place: it or its folder is read-only, so it cannot be "
+                      "deleted or renamed. Its kills are stored, and later imports read only "
+                      "what is added to it.")
+            : FormatString("%d kill logs stay in place: they or their folder are read-only, so "
+                           "they cannot be deleted or renamed. Their kills are stored, and later "
+                           "imports read only what is added to them.",
+                           m_nLogsThatStay));
 }
 
 }  // namespace

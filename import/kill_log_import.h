@@ -26,6 +26,10 @@ public:
     virtual void StepIt() = 0;
     // An OK message box; returns when the user has closed it.
     virtual void ShowMessage(const CString& text) = 0;
+    // What the user should know that is no failure: logs that stay in place because they
+    // cannot be deleted or renamed. Shown as any message unless the reporter tells them
+    // apart.
+    virtual void ShowNote(const CString& text) { ShowMessage(text); }
     // Asked between files only.
     virtual bool AbortRequested() = 0;
     // The logs and kills of a batch, once they are committed. Others may store kills in

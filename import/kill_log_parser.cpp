@@ -30,6 +30,20 @@ long LeadingNumber(const CString& text)
     return value;
 }
 
+bool AllDigits(const CString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text.GetAt(i) < '0' || text.GetAt(i) > '9') return false;
+    }
+    return true;
+}
+
+// Number texts of a whole date and time.
+bool IsMoment(const CString& date, const CString& time)
+{
+    return date.GetLength() == 8 && time.GetLength() == 6 && AllDigits(date + time);
+}
+
 void CleanNick(CString& nick)
 {
     nick.Remove('|');
@@ -91,6 +105,14 @@ bool IsSeparatorLine(const CString& line)
     return line.GetLength() == kSeparatorLength && line.Left(4) == "--- ";
 }
 
+KillLogStart KillLogStartOf(const CString& header)
+{
+    KillLogStart start;
+    StampNumbers(header, 0, start.date, start.time);
+    if (!IsMoment(start.date, start.time)) return {};
+    return start;
+}
+
 namespace {
 
 // Reads records until the file ends, its format breaks or the store step fails. A reading
@@ -136,7 +158,7 @@ bool RecordReader::Read(KillLogReadOn& readOn)
 {
     MarkResumePoint();
     const End end = ReadRecords();
-    readOn.resumeAt = readOn.finished ? m_file.Position() : m_resumeAt;
+    readOn.resumeAt = m_resumeAt;
     // A log that may still grow ends, for now, with its last record read whole.
     if (!readOn.finished && end != End::StoreFailed) {
         m_session.strToDate = m_resumeDate;
@@ -151,9 +173,16 @@ RecordReader::End RecordReader::ReadRecords()
     for (;;) {
         if (pending.IsEmpty() && !ReadLogLine(m_file, pending)) return End::File;
         if (!IsSeparatorLine(pending)) return End::Break;
-        StampNumbers(pending, 4, m_session.strToDate, m_session.strToTime);
+        KillRecord record;
+        StampNumbers(pending, 4, record.strDate, record.strTime);
+        // A separator whose moment is no moment (a letter in it, after a disk fault) does not
+        // end the session: as the last one read so far it would make the session's row
+        // unstorable, and a log read in pieces would fail where the whole file does not.
+        if (IsMoment(record.strDate, record.strTime)) {
+            m_session.strToDate = record.strDate;
+            m_session.strToTime = record.strTime;
+        }
 
-        KillRecord record{m_session.strToDate, m_session.strToTime, {}, {}, {}};
         CString* lines[] = {&record.strKiller, &record.strVictim, &record.strWeapon};
         for (CString* line : lines) {
             if (!ReadLogLine(m_file, *line)) return End::File;
@@ -189,8 +218,15 @@ bool ParseKillLog(CStdioFile& file, const CString& defaultNick, int joinMultiple
 {
     session = KillLogSession();
     if (readOn.fromStart) {
+        const std::uint64_t start = file.Position();
         const bool header = ReadLogLine(file, session.strHeader);
         StampNumbers(session.strHeader, 0, session.strFromDate, session.strFromTime);
+        // A log emptied while the game wrote it goes on with records and no header line.
+        if (IsSeparatorLine(session.strHeader)) {
+            StampNumbers(session.strHeader, 4, session.strFromDate, session.strFromTime);
+            session.strHeader.Empty();
+            file.Seek(start);
+        }
         // A log that may still grow is read again from its start while it holds no line.
         if (!header && !readOn.finished) {
             readOn.resumeAt = 0;

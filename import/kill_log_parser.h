@@ -33,7 +33,8 @@ struct KillLogSession {
 using KillStoreStep = std::function<bool(const KillRecord&)>;
 
 // A reading of a log in pieces, as the game appends to it. It begins at the start of the
-// file (header first) or where an earlier reading stopped. While the log may still grow, a
+// file (header first; a log emptied while the game wrote it begins with a record instead,
+// whose moment then starts the session) or where an earlier reading stopped. While the log may still grow, a
 // record that the file does not hold whole yet is not read: the reading stops before it and
 // the next one goes on from there (the file is then expected to end after a complete line,
 // see CStdioFile::LimitTo). A finished log ends as a whole file does: a record cut off by
@@ -51,6 +52,14 @@ bool ReadLogLine(CStdioFile& file, CString& line);
 
 // Exactly 21 characters starting with "--- ".
 bool IsSeparatorLine(const CString& line);
+
+// The moment a header line "yy-mm-dd hh:mm:ss ..." names, as the session's number texts
+// (yyyymmdd, hhmmss); both empty when the line names none.
+struct KillLogStart {
+    CString date;
+    CString time;
+};
+KillLogStart KillLogStartOf(const CString& header);
 
 // Reads the whole file from its current position. `joinMultiple` non-zero makes every
 // nickname that begins with `defaultNick` (case-sensitive) that nickname. Returns false

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,16 @@ bool IsReadOnlyFile(const CString& path)
     // instead of passing it over as a file that is merely protected.
     if ((info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0) return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target.c_str(), W_OK) != 0;
+}
+
+bool IsFolderOfFileWritable(const CString& path)
+{
+    const std::string target = ResolvePath(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : target.substr(0, std::max<size_t>(slash, 1));
+    // Asked with the process's effective rights, which are what a rename or a delete meets.
+    return faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool FileExists(const CString& path)

@@ -21,5 +21,9 @@ bool FileExists(const CString& path);
 // attribute of Windows; it holds for every user, root included). A file without any read
 // permission bit is not read-only: it cannot be read at all.
 bool IsReadOnlyFile(const CString& path);
+// Whether this process may add, rename and remove entries of the folder that holds `path`
+// (not so in a folder of another user's, or on a file system mounted read-only, for root
+// too).
+bool IsFolderOfFileWritable(const CString& path);
 // The current directory as a Linux path, without a trailing separator; empty on failure.
 CString GetCurrentDirectoryPath();

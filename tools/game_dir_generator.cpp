@@ -204,7 +204,7 @@ std::vector<std::int64_t> Generator::SessionStarts()
     for (size_t i = 1; i < starts.size(); ++i)
         starts[i] = std::max(starts[i], starts[i - 1] + sessionLength);
     // Nothing lies in the future, however many sessions were asked for: the last record
-    // lies two minutes before now at the latest, so the game counts as closed since.
+    // lies two minutes before now at the latest.
     std::int64_t late = starts.empty() ? 0 : starts.back() + sessionLength - (m_now - 60);
     for (std::int64_t& start : starts) start -= std::max<std::int64_t>(late, 0);
     return starts;

@@ -83,6 +83,8 @@ protected:
         EXPECT_TRUE(m_database.Connect(m_db));
         m_settings.strSoldatDir = (m_game.path() + "/").c_str();
         m_settings.bBackupLogFiles = 0;
+        // The desktop game's folder, and the game does not run: every log is finished.
+        m_game.write("Soldat.exe", "MZ");
     }
 
     // A log of a game that was closed an hour ago, as the logs are written: in name order.
@@ -207,19 +209,58 @@ TEST_F(KillLogImportTest, BackupsAreNamedAfterTheNextSession)
     EXPECT_EQ(Steps(), 3);
 }
 
-TEST_F(KillLogImportTest, ReadOnlyLogIsSkippedButCounted)
+// Logs that can be read but not written (a server running as another user, a folder mounted
+// read-only) are stored, stay in place with one note, and are never read twice; what the game
+// appends to them later is read on.
+TEST_F(KillLogImportTest, ReadOnlyLogsAreStoredOnceAndStay)
 {
-    WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
-    WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
-    fs::permissions(LogFile("KillLog-a.txt"), fs::perms::owner_read | fs::perms::group_read);
-
-    Import();
-
-    EXPECT_EQ(m_reporter.events,
-              (std::vector<std::string>{"pos 0", "caption Count files", "range 0..2",
-                                        "caption Parsing file KillLog-b.txt", "step"}));
-    EXPECT_EQ(Kills(), std::vector<std::string>{"0 C>D Bow"});
-    EXPECT_EQ(LogFolder(), std::vector<std::string>{"KillLog-a.txt"});
+    const std::string stays =
+        "2 kill logs stay in place: they or their folder are read-only, so they cannot be "
+        "deleted or renamed. Their kills are stored, and later imports read only what is added "
+        "to them.";
+    for (const bool folderReadOnly : {false, true}) {
+        SCOPED_TRACE(folderReadOnly);
+        for (const char* table : {"kill", "session", "imported_log"})
+            m_database.Exec(CString("DELETE FROM ") + table);
+        WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
+        WriteLog("KillLog-b.txt", Log("11:00:00", {{"C", "D", "Bow"}}));
+        WriteLog("KillLog-c.txt", Log("12:00:00", {{"E", "F", "Bow"}}));
+        const auto readOnly = [&](bool on) {
+            const auto options = on ? fs::perm_options::remove : fs::perm_options::add;
+            if (folderReadOnly) {
+                fs::permissions(m_game.file("Logs/Kills"), fs::perms::owner_write, options);
+            } else {
+                for (const char* name : {"KillLog-a.txt", "KillLog-b.txt"})
+                    fs::permissions(LogFile(name), fs::perms::owner_write, options);
+            }
+        };
+        readOnly(true);
+        for (int run = 0; run < 2; ++run) {
+            m_reporter.messages.clear();
+            {
+                PlainUser plain;
+                Import();
+            }
+            EXPECT_EQ(m_reporter.messages,
+                      run == 0 && !folderReadOnly ? std::vector<std::string>{stays}
+                      : run == 0                  ? std::vector<std::string>{"3" + stays.substr(1)}
+                                                  : std::vector<std::string>());
+            EXPECT_EQ(Kills(), (std::vector<std::string>{"0 A>B Bow", "1 C>D Bow", "2 E>F Bow"}));
+        }
+        std::ofstream(LogFile("KillLog-a.txt"), std::ios::app | std::ios::binary)
+            << "--- 08-01-01 10:00:05\r\nA\r\nG\r\nM79\r\n";
+        {
+            PlainUser plain;
+            Import();
+        }
+        const std::vector<std::string> kills = Kills();
+        EXPECT_EQ(kills.size(), 4u);
+        EXPECT_NE(std::find(kills.begin(), kills.end(), "0 A>G M79"), kills.end());
+        readOnly(false);
+        Import();
+        EXPECT_EQ(LogFolder(), std::vector<std::string>());
+        EXPECT_EQ(Kills().size(), 4u);
+    }
 }
 
 // A log that cannot be opened is reported and left alone: one without any permission
@@ -416,7 +457,8 @@ TEST_F(KillLogImportTest, KeptCountsTakeEveryBatchWhateverTheLetterCase)
 TEST_F(KillLogImportTest, CountsOfABatchLargerThanOneStatementAreAllStored)
 {
     std::vector<std::string> players;
-    for (int player = 0; player < 30000; ++player) players.push_back("Player" + std::to_string(player));
+    for (int player = 0; player < 30000; ++player)
+        players.push_back("Player" + std::to_string(player));
     std::vector<Record> records;
     for (size_t player = 0; player < players.size(); ++player)
         records.push_back({players[player].c_str(), player % 2 ? "Major" : "major",
@@ -569,6 +611,7 @@ TEST_F(KillLogImportTest, FailedRenameIsReportedAndTheFileKept)
 // and the next run reads on. Once a newer log exists, the game is done with it.
 TEST_F(KillLogImportTest, NewestLogIsReadOnAndKeptWhileTheGameMayWriteIt)
 {
+    fs::remove(m_game.file("Soldat.exe"));  // a server's folder
     WriteLog("KillLog-a.txt", Log("10:00:00", {{"A", "B", "Bow"}}));
     m_game.write("Logs/Kills/KillLog-b.txt",
                  Log("11:00:00", {{"C", "D", "Bow"}}) + "--- 08-01-01 11:00:01\r\nD\r\nC\r\nLA");

@@ -164,6 +164,7 @@ private:
     struct StoredLog {
         CString path;
         CString disposal;
+        bool disposalIsNew = true;  // chosen by this run, not by an earlier one
     };
     std::vector<StoredLog> m_stored;
     int m_nStoredKills = 0;
@@ -293,7 +294,7 @@ bool ImportRun::ImportFile(const CString& path, const CString& name)
         return false;
     file.Close();
     // A log the game may still write to counts as read, and stays.
-    m_stored.push_back({path, finished ? disposal : CString()});
+    m_stored.push_back({path, finished ? disposal : CString(), progress.disposal.IsEmpty()});
     m_nStoredKills += outcome.stored;
     // A failed file is set aside at once, with what was stored before the failure.
     if ((outcome.failed || m_nStoredKills >= KillsPerCommit()) && !CommitBatch()) return false;
@@ -576,7 +577,7 @@ bool ImportRun::CommitBatch()
     std::vector<StoredLog> stored;
     stored.swap(m_stored);
     m_nStoredKills = 0;
-    for (const StoredLog& log : stored) Dispose(log.path, log.disposal, true);
+    for (const StoredLog& log : stored) Dispose(log.path, log.disposal, log.disposalIsNew);
     return true;
 }
 

@@ -303,6 +303,9 @@ GameDirSummary Generator::Run()
     fs::path logDir = root / "Logs" / "Kills";
     fs::create_directories(logDir);
     OpenForWriting(root / "Soldat.INI") << "[GAME]\r\nLOGGING=1\r\n";
+    // An empty stand-in for the game's program: it makes the folder a desktop game's, closed,
+    // whose logs an import disposes of all.
+    OpenForWriting(root / "Soldat.exe");
 
     m_summary.killsTsv =
         m_options.killsTsv.empty() ? (root / "expected_kills.tsv").string() : m_options.killsTsv;

@@ -1,5 +1,6 @@
 // A seeded generator of a sample game directory: kill logs in the game's own format, the
-// game's configuration file with logging on, and demo files. Beside the logs it writes what
+// game's configuration file with logging on, an empty stand-in for its program and demo
+// files. Beside the logs it writes what
 // an import must yield from them, worked out here independently of the program's parser,
 // so that tests and benchmarks can compare database contents with it.
 #pragma once

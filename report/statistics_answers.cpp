@@ -216,7 +216,7 @@ ResultTable TrendTable(const SkillTrend& trend)
     for (const SkillTrendPoint& point : trend.points) {
         table.rows.push_back({TrendPointMoment(point, trend.grouping),
                               FormatString("%d", point.kills), FormatString("%d", point.deaths),
-                              FormatString("%.1f", point.Skill())});
+                              point.SkillText()});
     }
     return table;
 }

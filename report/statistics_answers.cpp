@@ -6,26 +6,18 @@
 
 namespace {
 
-bool IsAscii(const CString& text)
-{
-    for (char ch : text.str()) {
-        if (static_cast<unsigned char>(ch) >= 0x80) return false;
-    }
-    return true;
-}
-
 // A view that shows the typed nickname killed somebody proves that it is an entry of
-// the winner list already (the database compares A-Z without regard to case, as the
-// list does for a text of such letters), and then the window's numbers are the view's
-// and the answer keeps the spelling as typed; only a nickname that killed nobody is
-// looked up in the list, and the view computed again when the lookup gives another one.
+// the winner list already (the database and the list's lookup compare nicknames alike),
+// and then the window's numbers are the view's and the answer keeps the spelling as
+// typed; only a nickname that killed nobody is looked up in the list, and the view
+// computed again when the lookup gives another one.
 template <class View>
 View ComputeForWinner(CKillDb& db, StatisticsFilter& filter, const CString& typed,
                       const std::function<View()>& compute,
                       const std::function<bool(const View&)>& winnerKilled)
 {
     std::optional<View> first;
-    if (!typed.IsEmpty() && IsAscii(typed)) {
+    if (!typed.IsEmpty()) {
         filter.winner = typed;
         first = compute();
         if (first->stopped || winnerKilled(*first)) return *first;

@@ -271,12 +271,12 @@ int RunEnemies(CKillDb& db, const CommandLine& line)
 
 int RunNicks(CKillDb& db, const CommandLine& line)
 {
-    const std::vector<CString> nicks = AnswerNicks(db, line.question);
+    const NicksAnswer answer = AnswerNicks(db, line.question);
     if (line.question.victimsOf &&
-        !CheckNicks(db, {{"--victims-of", *line.question.victimsOf, *line.question.victimsOf}},
-                    ShowsNothing(nicks)))
+        !CheckNicks(db, {{"--victims-of", *line.question.victimsOf, *answer.victimsOf}},
+                    ShowsNothing(answer.nicks)))
         return kExitFailure;
-    return Print(NicksTable(nicks), line.format);
+    return Print(NicksTable(answer.nicks), line.format);
 }
 
 int RunPlayers(CKillDb& db, const CommandLine& line)

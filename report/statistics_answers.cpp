@@ -80,12 +80,19 @@ EnemiesAnswer AnswerEnemies(CKillDb& db, const StatisticsQuestion& question,
     return answer;
 }
 
-std::vector<CString> AnswerNicks(CKillDb& db, const StatisticsQuestion& question)
+NicksAnswer AnswerNicks(CKillDb& db, const StatisticsQuestion& question)
 {
     StatisticsFilter filter = TimeFilter(question);
-    filter.byWinner = question.victimsOf.has_value();
-    filter.winner = question.victimsOf.value_or(CString());
-    return filter.byWinner ? ReadLoserNicks(db, filter) : ReadWinnerNicks(db, filter);
+    NicksAnswer answer;
+    if (!question.victimsOf) {
+        answer.nicks = ReadWinnerNicks(db, filter);
+        return answer;
+    }
+    filter.byWinner = true;
+    filter.winner = ResolveWinnerNick(db, filter, *question.victimsOf);
+    answer.victimsOf = filter.winner;
+    answer.nicks = ReadLoserNicks(db, filter);
+    return answer;
 }
 
 std::optional<std::vector<PlayerRow>> AnswerPlayers(CKillDb& db, const StatisticsQuestion& question)

@@ -154,8 +154,8 @@ const std::map<std::string, ApiRoute>& ApiRoutes()
          {{"victims-of", "from", "to"},
           nullptr,
           [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter&) -> ApiAnswer {
-              const std::vector<CString> nicks = AnswerNicks(db, q);
-              return Checked(db, nicks, NicksTable(nicks), {q.victimsOf});
+              const NicksAnswer answer = AnswerNicks(db, q);
+              return Checked(db, answer.nicks, NicksTable(answer.nicks), {q.victimsOf});
           }}},
         {"/api/players",
          {{"min-kills", "sort", "from", "to"},

@@ -277,6 +277,10 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
          0,
          "--loser 'b' taken as 'Bob \"The, Builder\"'",
          "Total,2,1,0,66.7\r\n"},
+        {{"nicks", "--victims-of", "jo", "--format", "csv"},
+         0,
+         "--victims-of 'jo' taken as 'Jos\u00e9'",
+         "nick\r\nAnn\r\n\"Bob"},
         {{"--help"}, 0, "", "Usage: fragora-stats"},
         {{"--version"}, 0, "", "fragora-stats 1.1"},
     };

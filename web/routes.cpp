@@ -60,7 +60,7 @@ std::optional<Refusal> Parse(const WebRequest& request, const std::set<std::stri
             const bool to = name == "to";
             const auto key = MomentKeyFromText(value, to);
             if (!key)
-                return Refusal{400, name + ": '" + value + "' is no time \"YYYY-MM-DD HH:MM\""};
+                return Refusal{400, name + ": '" + value + "' is no time (" + kMomentForms + ")"};
             (to ? q.toKey : q.fromKey) = key;
             (to ? parsed.form.to : parsed.form.from) = value;
         }

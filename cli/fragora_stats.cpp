@@ -75,6 +75,8 @@ public:
     void SetRange(int low, int high) override { m_progress.SetRange(low, high); }
     void StepIt() override { m_progress.StepIt(); }
     bool StopRequested() override { return g_stopRequested != 0; }
+    // Before anything else is written to the terminal.
+    void ClearLine() { m_progress.Clear(); }
 
 private:
     TerminalProgress m_progress;
@@ -98,6 +100,9 @@ public:
         m_nLogs += logs;
         m_nKills += kills;
     }
+
+    // Before anything else is written to the terminal.
+    void ClearLine() { m_progress.Clear(); }
 
     // What the run stored, which is less than it read when it failed.
     int Logs() const { return m_nLogs; }
@@ -250,6 +255,7 @@ int RunWeapons(CKillDb& db, const CommandLine& line)
 {
     StatisticsProgress progress;
     const WeaponsAnswer answer = AnswerWeapons(db, line.question, progress);
+    progress.ClearLine();
     if (answer.view.stopped) return Interrupted();
     std::vector<TypedNick> nicks;
     if (line.question.winner) nicks.push_back({"--winner", *line.question.winner, *answer.winner});
@@ -262,6 +268,7 @@ int RunEnemies(CKillDb& db, const CommandLine& line)
 {
     StatisticsProgress progress;
     const EnemiesAnswer answer = AnswerEnemies(db, line.question, progress);
+    progress.ClearLine();
     if (answer.view.stopped) return Interrupted();
     if (!CheckNicks(db, {{"--winner", *line.question.winner, answer.winner}},
                     ShowsNothing(answer.view)))
@@ -335,8 +342,10 @@ int FollowImports(CKillDb& db, const CommandLine& line, const Settings& settings
     while (!g_stopRequested) {
         ImportProgress progress;
         connected = connected || Connect(db, line, settings);
-        if (connected &&
-            ImportKillLogFiles(db, settings, progress) != ImportOutcome::DatabaseFailed) {
+        const bool imported = connected && ImportKillLogFiles(db, settings, progress) !=
+                                               ImportOutcome::DatabaseFailed;
+        progress.ClearLine();
+        if (imported) {
             retry = kFirstRetryMilliseconds;
             std::printf("%s logs %d kills %lld\n",
                         CTime::GetCurrentTime().Format("%Y-%m-%d %H:%M:%S").GetString(),
@@ -372,6 +381,7 @@ int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
 
     ImportProgress progress;
     const ImportOutcome outcome = ImportKillLogFiles(db, settings, progress);
+    progress.ClearLine();
     if (outcome == ImportOutcome::NoKillLogs) Error("no kill logs found in '" + line.gameDir + "'");
 
     ResultTable table;

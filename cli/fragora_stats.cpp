@@ -434,13 +434,15 @@ int main(int argc, char** argv)
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.commandLine) {
         Error(parsed.error);
-        std::fputs("Try 'fragora-stats --help'.\n", stderr);
+        const std::string command = parsed.command.empty() ? "" : parsed.command + " ";
+        std::fprintf(stderr, "Try 'fragora-stats %s--help'.\n", command.c_str());
         return kExitUsage;
     }
     const CommandLine& line = *parsed.commandLine;
     if (line.command == StatsCommand::Help) {
-        const std::string usage = CommandUsage(line.helpCommand);
-        std::fputs(usage.empty() ? kUsageText : usage.c_str(), stdout);
+        const std::string usage =
+            line.helpCommand.empty() ? GeneralUsage() : CommandUsage(line.helpCommand);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     if (line.command == StatsCommand::Version) {

@@ -26,7 +26,8 @@ std::optional<long long> CountFromText(const std::string& text)
     return std::stoll(text);
 }
 
-const char* const kMomentForms = "YYYY-MM-DD, YYYY-MM-DD HH:MM or YYYY-MM-DDTHH:MM, seconds optional";
+const char* const kMomentForms =
+    "YYYY-MM-DD, YYYY-MM-DD HH:MM or YYYY-MM-DDTHH:MM, seconds optional";
 
 std::optional<CString> MomentKeyFromText(const std::string& text, bool endOfDay)
 {

@@ -148,8 +148,7 @@ TEST(NickListsOfLatinOneNames, ATypedNameChoosesThePlayerTheDatabaseCounts)
         {20240301, 100002, "J\xC4GER", "Bob", "Gun"},
     });
     window.Run([&](CFragoraDlg& dlg) {
-        EXPECT_EQ(ComboEntries(dlg.m_cbWinner),
-                  (std::vector<std::string>{"J\xC4GER", "J\xE4ger"}));
+        EXPECT_EQ(ComboEntries(dlg.m_cbWinner), (std::vector<std::string>{"J\xC4GER", "J\xE4ger"}));
         dlg.m_bFilterWinner = TRUE;
         const struct {
             const char* typed;

@@ -19,14 +19,14 @@ TEST(SkillPercent, KnownPairs)
         long long kills, deaths;
         const char* text;
     } cases[] = {
-        {21, 91, "18.8"},   // 18.75, which 21 / (112 * 0.01) puts below the half
-        {3, 13, "18.8"},    // a tie goes to the even tenth
-        {1, 15, "6.2"},     // 6.25
-        {3, 1997, "0.2"},   // 0.15, which no double holds
-        {1, 1999, "0.0"},   // 0.05
-        {2, 1, "66.7"},     {1, 2, "33.3"},  {1, 7, "12.5"}, {1, 0, "100.0"},
-        {0, 1, "0.0"},      {0, 0, "0.0"},   {9999999, 1, "100.0"},
-        {1, 9999999, "0.0"}, {5000000, 5000001, "50.0"},
+        {21, 91, "18.8"},  // 18.75, which 21 / (112 * 0.01) puts below the half
+        {3, 13, "18.8"},   // a tie goes to the even tenth
+        {1, 15, "6.2"},    // 6.25
+        {3, 1997, "0.2"},  // 0.15, which no double holds
+        {1, 1999, "0.0"},  // 0.05
+        {2, 1, "66.7"},        {1, 2, "33.3"},      {1, 7, "12.5"},
+        {1, 0, "100.0"},       {0, 1, "0.0"},       {0, 0, "0.0"},
+        {9999999, 1, "100.0"}, {1, 9999999, "0.0"}, {5000000, 5000001, "50.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SkillPercentText(c.kills, c.deaths), c.text) << c.kills << ":" << c.deaths;
@@ -66,8 +66,8 @@ std::vector<Pair> HardPairs()
     for (long long fights = 1; fights <= 300; ++fights) {
         for (long long kills = 1; kills < fights; ++kills) {
             const double k = static_cast<double>(kills), n = static_cast<double>(fights);
-            const bool differ = FormatString("%.1f", k / (n * 0.01)) !=
-                                FormatString("%.1f", k * 100 / n);
+            const bool differ =
+                FormatString("%.1f", k / (n * 0.01)) != FormatString("%.1f", k * 100 / n);
             const bool tie = (fights == 16 || fights == 32) && 2000 * kills / fights % 2 == 1 &&
                              2000 * kills % fights == 0;
             if (differ || tie) pairs.push_back({kills, fights - kills});

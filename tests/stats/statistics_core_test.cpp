@@ -224,9 +224,9 @@ TEST_F(StatisticsCore, LatinOneNamesFollowTheDatabasesRuleOnEveryFace)
         const char* taken;  // in A-Z's case as stored; the typed text when nobody
         long long kills, deaths;
     } cases[] = {
-        {"J\xE4ger", "J\xE4ger", 3, 0},  {"J\xE4GER", "J\xE4ger", 3, 0},
-        {"J\xC4GER", "J\xC4GER", 1, 1},  {"j\xC4ger", "J\xC4GER", 1, 1},
-        {"J\xC4", "J\xC4GER", 1, 1},     {"j\xE4", "J\xE4ger", 3, 0},
+        {"J\xE4ger", "J\xE4ger", 3, 0},   {"J\xE4GER", "J\xE4ger", 3, 0},
+        {"J\xC4GER", "J\xC4GER", 1, 1},   {"j\xC4ger", "J\xC4GER", 1, 1},
+        {"J\xC4", "J\xC4GER", 1, 1},      {"j\xE4", "J\xE4ger", 3, 0},
         {"\xC9t\xE9", "\xC9t\xE9", 1, 0}, {"\xE9t\xE9", "\xE9t\xE9", 2, 0},
         {"\xC9T\xC9", "\xC9T\xC9", 0, 0},  // neither of them
     };
@@ -357,9 +357,9 @@ TEST(NickMatching, ExactThenPrefixIgnoringCase)
         int resolved;    // ResolveNick
         int reselected;  // ReselectNick
     } cases[] = {
-        {"maj", 0, 0},    {"MAJOR", 1, 1},  {"\xC9T\xE9", 2, 2},
+        {"maj", 0, 0},        {"MAJOR", 1, 1},   {"\xC9T\xE9", 2, 2},
         {"\xE9T\xC9", -1, 0},  // only A-Z fold, as in the database
-        {"o'n", 3, 0},    {"Nobody", -1, 0}, {"", 0, 0},
+        {"o'n", 3, 0},        {"Nobody", -1, 0}, {"", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

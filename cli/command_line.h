@@ -44,12 +44,15 @@ struct CommandLine {
 struct ParsedCommandLine {
     std::optional<CommandLine> commandLine;
     std::string error;  // set when commandLine is not
+    // The command the faulty line named, if any: its help is the one to point at.
+    std::string command;
 };
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 
-extern const char* const kUsageText;
+// The general help: every command with its own options, then the options they share.
+std::string GeneralUsage();
 
-// The help of one command: its synopsis and text from the general help, then the
-// options every command takes; empty for an unknown command.
+// The help of one command: its synopsis and text, and the options it takes, each with
+// what it does; empty for an unknown command.
 std::string CommandUsage(const std::string& command);

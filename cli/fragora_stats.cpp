@@ -76,6 +76,8 @@ public:
     void SetRange(int low, int high) override { m_progress.SetRange(low, high); }
     void StepIt() override { m_progress.StepIt(); }
     bool StopRequested() override { return g_stopRequested != 0; }
+    // Before anything else is written to the terminal.
+    void ClearLine() { m_progress.Clear(); }
 
 private:
     TerminalProgress m_progress;
@@ -105,6 +107,9 @@ public:
         m_nLogs += logs;
         m_nKills += kills;
     }
+
+    // Before anything else is written to the terminal.
+    void ClearLine() { m_progress.Clear(); }
 
     // What the run stored, which is less than it read when it failed.
     int Logs() const { return m_nLogs; }
@@ -257,6 +262,7 @@ int RunWeapons(CKillDb& db, const CommandLine& line)
 {
     StatisticsProgress progress;
     const WeaponsAnswer answer = AnswerWeapons(db, line.question, progress);
+    progress.ClearLine();
     if (answer.view.stopped) return Interrupted();
     std::vector<TypedNick> nicks;
     if (line.question.winner) nicks.push_back({"--winner", *line.question.winner, *answer.winner});
@@ -269,6 +275,7 @@ int RunEnemies(CKillDb& db, const CommandLine& line)
 {
     StatisticsProgress progress;
     const EnemiesAnswer answer = AnswerEnemies(db, line.question, progress);
+    progress.ClearLine();
     if (answer.view.stopped) return Interrupted();
     if (!CheckNicks(db, {{"--winner", *line.question.winner, answer.winner}},
                     ShowsNothing(answer.view)))
@@ -278,12 +285,12 @@ int RunEnemies(CKillDb& db, const CommandLine& line)
 
 int RunNicks(CKillDb& db, const CommandLine& line)
 {
-    const std::vector<CString> nicks = AnswerNicks(db, line.question);
+    const NicksAnswer answer = AnswerNicks(db, line.question);
     if (line.question.victimsOf &&
-        !CheckNicks(db, {{"--victims-of", *line.question.victimsOf, *line.question.victimsOf}},
-                    ShowsNothing(nicks)))
+        !CheckNicks(db, {{"--victims-of", *line.question.victimsOf, *answer.victimsOf}},
+                    ShowsNothing(answer.nicks)))
         return kExitFailure;
-    return Print(NicksTable(nicks), line.format);
+    return Print(NicksTable(answer.nicks), line.format);
 }
 
 int RunPlayers(CKillDb& db, const CommandLine& line)
@@ -355,8 +362,10 @@ int FollowImports(CKillDb& db, const CommandLine& line, const Settings& settings
     while (!g_stopRequested) {
         ImportProgress progress;
         connected = connected || Connect(db, line, settings);
-        if (connected &&
-            ImportKillLogFiles(db, settings, progress) != ImportOutcome::DatabaseFailed) {
+        const bool imported = connected && ImportKillLogFiles(db, settings, progress) !=
+                                               ImportOutcome::DatabaseFailed;
+        progress.ClearLine();
+        if (imported) {
             retry = kFirstRetryMilliseconds;
             std::printf("%s logs %d kills %lld\n",
                         CTime::GetCurrentTime().Format("%Y-%m-%d %H:%M:%S").GetString(),
@@ -400,6 +409,7 @@ int RunImport(CKillDb& db, const CommandLine& line, Settings settings)
 
     ImportProgress progress;
     const ImportOutcome outcome = ImportKillLogFiles(db, settings, progress);
+    progress.ClearLine();
     if (outcome == ImportOutcome::NoKillLogs) Error("no kill logs found in '" + line.gameDir + "'");
 
     ResultTable table;
@@ -452,13 +462,15 @@ int main(int argc, char** argv)
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.commandLine) {
         Error(parsed.error);
-        std::fputs("Try 'fragora-stats --help'.\n", stderr);
+        const std::string command = parsed.command.empty() ? "" : parsed.command + " ";
+        std::fprintf(stderr, "Try 'fragora-stats %s--help'.\n", command.c_str());
         return kExitUsage;
     }
     const CommandLine& line = *parsed.commandLine;
     if (line.command == StatsCommand::Help) {
-        const std::string usage = CommandUsage(line.helpCommand);
-        std::fputs(usage.empty() ? kUsageText : usage.c_str(), stdout);
+        const std::string usage =
+            line.helpCommand.empty() ? GeneralUsage() : CommandUsage(line.helpCommand);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     if (line.command == StatsCommand::Version) {

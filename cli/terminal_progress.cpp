@@ -1,6 +1,5 @@
 #include "cli/terminal_progress.h"
 
-#include <cstdio>
 #include <string>
 
 #include "export/table_text.h"
@@ -10,15 +9,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Work that ends sooner shows no progress at all; a shown line is redrawn at most
-// this often.
-constexpr auto kShowAfter = std::chrono::milliseconds(300);
+// A shown line is redrawn at most this often, except for its last step.
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TerminalProgress::TerminalProgress()
-    : m_bEnabled(StandardErrorIsTerminal()), m_start(Clock::now()), m_lastDraw(m_start)
+TerminalProgress::TerminalProgress(std::FILE* terminal, std::chrono::milliseconds showAfter)
+    : m_terminal(terminal),
+      m_bEnabled(IsTerminal(terminal)),
+      m_showAfter(showAfter),
+      m_start(Clock::now()),
+      m_lastDraw(m_start)
 {
 }
 
@@ -43,27 +44,22 @@ void TerminalProgress::SetRange(int low, int high)
 void TerminalProgress::SetPos(int position)
 {
     m_nPos = position;
-    Draw(false);
+    Draw(m_nPos >= m_nHigh);
 }
 
 void TerminalProgress::StepIt()
 {
     ++m_nPos;
-    Draw(false);
-}
-
-void TerminalProgress::AddCount(long long count, const char* unit)
-{
-    m_nCount += count;
-    m_unit = unit;
-    Draw(false);
+    // The last step is always drawn: a line that stops short of its end reads as work
+    // left undone.
+    Draw(m_nPos >= m_nHigh);
 }
 
 void TerminalProgress::Clear()
 {
     if (!m_bShown) return;
-    std::fputs("\r\x1b[K", stderr);
-    std::fflush(stderr);
+    std::fputs("\r\x1b[K", m_terminal);
+    std::fflush(m_terminal);
     m_bShown = false;
 }
 
@@ -71,13 +67,12 @@ void TerminalProgress::Draw(bool force)
 {
     if (!m_bEnabled) return;
     const auto now = Clock::now();
-    if (now - m_start < kShowAfter) return;
+    if (now - m_start < m_showAfter) return;
     if (!force && m_bShown && now - m_lastDraw < kRedrawEvery) return;
     m_lastDraw = now;
     std::string line = Latin1ToUtf8(m_caption).str();
     if (m_nHigh > m_nLow) line += FormatString("  %d/%d", m_nPos - m_nLow, m_nHigh - m_nLow).str();
-    if (m_unit) line += FormatString(", %lld %s", m_nCount, m_unit).str();
-    std::fprintf(stderr, "\r\x1b[K%s", line.c_str());
-    std::fflush(stderr);
+    std::fprintf(m_terminal, "\r\x1b[K%s", line.c_str());
+    std::fflush(m_terminal);
     m_bShown = true;
 }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 
 #include "platform/text_string.h"
 
 class TerminalProgress {
 public:
-    TerminalProgress();
+    // Work that ends within `showAfter` shows no progress at all.
+    explicit TerminalProgress(std::FILE* terminal = stderr,
+                              std::chrono::milliseconds showAfter = std::chrono::milliseconds(300));
     ~TerminalProgress();
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -17,16 +20,17 @@ public:
     void SetRange(int low, int high);
     void SetPos(int position);
     void StepIt();
-    // Adds to the running count shown after the steps ("12 kills").
-    void AddCount(long long count, const char* unit);
 
-    // Erases the line, so that a message or the result starts on a clean one.
+    // Erases the line, so that a message or the result starts on a clean one. The work
+    // may go on and draw it again.
     void Clear();
 
 private:
     void Draw(bool force);
 
+    std::FILE* const m_terminal;
     const bool m_bEnabled;
+    const std::chrono::milliseconds m_showAfter;
     const std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastDraw;
     bool m_bShown = false;
@@ -34,6 +38,4 @@ private:
     int m_nLow = 0;
     int m_nHigh = 0;
     int m_nPos = 0;
-    long long m_nCount = 0;
-    const char* m_unit = nullptr;
 };

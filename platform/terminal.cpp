@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-bool StandardErrorIsTerminal()
+bool IsTerminal(std::FILE* stream)
 {
-    return isatty(STDERR_FILENO) == 1;
+    return isatty(fileno(stream)) == 1;
 }

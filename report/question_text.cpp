@@ -26,29 +26,38 @@ std::optional<long long> CountFromText(const std::string& text)
     return std::stoll(text);
 }
 
+const char* const kMomentForms =
+    "YYYY-MM-DD, YYYY-MM-DD HH:MM or YYYY-MM-DDTHH:MM, seconds optional";
+
 std::optional<CString> MomentKeyFromText(const std::string& text, bool endOfDay)
 {
-    // d stands for a digit; every other character of the pattern for itself.
-    const std::string pattern = text.size() <= 10 ? "dddd-dd-dd" : "dddd-dd-dd dd:dd";
-    if (text.size() != pattern.size()) return std::nullopt;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
-        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) return std::nullopt;
+    // d stands for a digit, T for a blank or a T; every other character for itself.
+    static const std::string forms[] = {"dddd-dd-dd", "dddd-dd-ddTdd:dd", "dddd-dd-ddTdd:dd:dd"};
+    const std::string* form = nullptr;
+    for (const std::string& candidate : forms) {
+        if (candidate.size() == text.size()) form = &candidate;
     }
-    const auto number = [&](size_t at, size_t length) {
-        return std::stoi(text.substr(at, length));
-    };
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    int hour = 0, minute = 0;
+    if (!form) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        const bool digit = std::isdigit(static_cast<unsigned char>(ch)) != 0;
+        const char wanted = (*form)[i];
+        if (wanted == 'd' ? !digit : wanted == 'T' ? ch != 'T' && ch != ' ' : ch != wanted)
+            return std::nullopt;
+    }
+    const auto number = [&](size_t at) { return std::stoi(text.substr(at, 2)); };
+    const int year = std::stoi(text.substr(0, 4)), month = number(5), day = number(8);
+    int hour = 0, minute = 0, second = 0;
     if (text.size() > 10) {
-        hour = number(11, 2);
-        minute = number(14, 2);
+        hour = number(11);
+        minute = number(14);
+        if (text.size() > 16) second = number(17);
     } else if (endOfDay) {
         hour = 23;
         minute = 59;
     }
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour > 23 || minute > 59)
+        hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    return FormatString("%04d%02d%02d%02d%02d00", year, month, day, hour, minute);
+    return FormatString("%04d%02d%02d%02d%02d%02d", year, month, day, hour, minute, second);
 }

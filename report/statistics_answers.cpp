@@ -6,26 +6,18 @@
 
 namespace {
 
-bool IsAscii(const CString& text)
-{
-    for (char ch : text.str()) {
-        if (static_cast<unsigned char>(ch) >= 0x80) return false;
-    }
-    return true;
-}
-
 // A view that shows the typed nickname killed somebody proves that it is an entry of
-// the winner list already (the database compares A-Z without regard to case, as the
-// list does for a text of such letters), and then the window's numbers are the view's
-// and the answer keeps the spelling as typed; only a nickname that killed nobody is
-// looked up in the list, and the view computed again when the lookup gives another one.
+// the winner list already (the database and the list's lookup compare nicknames alike),
+// and then the window's numbers are the view's and the answer keeps the spelling as
+// typed; only a nickname that killed nobody is looked up in the list, and the view
+// computed again when the lookup gives another one.
 template <class View>
 View ComputeForWinner(CKillDb& db, StatisticsFilter& filter, const CString& typed,
                       const std::function<View()>& compute,
                       const std::function<bool(const View&)>& winnerKilled)
 {
     std::optional<View> first;
-    if (!typed.IsEmpty() && IsAscii(typed)) {
+    if (!typed.IsEmpty()) {
         filter.winner = typed;
         first = compute();
         if (first->stopped || winnerKilled(*first)) return *first;
@@ -88,12 +80,19 @@ EnemiesAnswer AnswerEnemies(CKillDb& db, const StatisticsQuestion& question,
     return answer;
 }
 
-std::vector<CString> AnswerNicks(CKillDb& db, const StatisticsQuestion& question)
+NicksAnswer AnswerNicks(CKillDb& db, const StatisticsQuestion& question)
 {
     StatisticsFilter filter = TimeFilter(question);
-    filter.byWinner = question.victimsOf.has_value();
-    filter.winner = question.victimsOf.value_or(CString());
-    return filter.byWinner ? ReadLoserNicks(db, filter) : ReadWinnerNicks(db, filter);
+    NicksAnswer answer;
+    if (!question.victimsOf) {
+        answer.nicks = ReadWinnerNicks(db, filter);
+        return answer;
+    }
+    filter.byWinner = true;
+    filter.winner = ResolveWinnerNick(db, filter, *question.victimsOf);
+    answer.victimsOf = filter.winner;
+    answer.nicks = ReadLoserNicks(db, filter);
+    return answer;
 }
 
 std::optional<std::vector<PlayerRow>> AnswerPlayers(CKillDb& db, const StatisticsQuestion& question)
@@ -216,7 +215,7 @@ ResultTable TrendTable(const SkillTrend& trend)
     for (const SkillTrendPoint& point : trend.points) {
         table.rows.push_back({TrendPointMoment(point, trend.grouping),
                               FormatString("%d", point.kills), FormatString("%d", point.deaths),
-                              FormatString("%.1f", point.Skill())});
+                              point.SkillText()});
     }
     return table;
 }

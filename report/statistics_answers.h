@@ -48,8 +48,13 @@ struct EnemiesAnswer {
 EnemiesAnswer AnswerEnemies(CKillDb& db, const StatisticsQuestion& question,
                             StatisticsReporter& reporter);
 
-// Every nickname that killed somebody else, or the victims of question.victimsOf.
-std::vector<CString> AnswerNicks(CKillDb& db, const StatisticsQuestion& question);
+// Every nickname that killed somebody else, or the victims of question.victimsOf,
+// matched among the range's winners.
+struct NicksAnswer {
+    std::vector<CString> nicks;
+    std::optional<CString> victimsOf;
+};
+NicksAnswer AnswerNicks(CKillDb& db, const StatisticsQuestion& question);
 
 // Nothing when the statement failed.
 std::optional<std::vector<PlayerRow>> AnswerPlayers(CKillDb& db,

@@ -19,8 +19,8 @@ std::vector<CString> ReadNicks(CKillDb& db, const CString& sql)
 
 // The lists come from the kept counts and, in a time range, from the kills of the
 // one or two days it holds in part: a few hundred names, never the kills of the
-// whole range. So a typed text is matched against the whole list as the nickname
-// boxes do, which also folds the accented capitals that the database does not.
+// whole range. So a typed text is matched against the whole list, as the nickname
+// boxes do.
 std::optional<CString> FindNickIn(const std::vector<CString>& entries, const CString& typed)
 {
     const int entry = ResolveNick(entries, typed);

@@ -6,6 +6,7 @@
 
 #include "db/kill_statements.h"
 #include "stats/skill_colour.h"
+#include "stats/skill_percent.h"
 
 namespace {
 
@@ -88,8 +89,7 @@ std::optional<std::vector<PlayerRow>> ComputePlayerRanking(CKillDb& db,
         row.deaths = std::atoll(db.GetColumn(3));
         row.suicides = std::atoll(db.GetColumn(4));
         row.lastDay = std::atoi(db.GetColumn(5));
-        const long long fights = row.kills + row.deaths;
-        row.skill = FormatString("%.1f", fights ? row.kills * 100.0 / fights : 0.0);
+        row.skill = SkillPercentText(row.kills, row.deaths);
         row.colour = SkillColour(SkillFromText(row.skill));
         rows.push_back(row);
     }

@@ -7,6 +7,7 @@
 
 #include "db/kill_statements.h"
 #include "platform/text_string.h"
+#include "stats/skill_percent.h"
 
 class CKillDb;
 
@@ -15,8 +16,10 @@ struct SkillTrendPoint {
     int time = 0;
     int kills = 0;
     int deaths = 0;
-    // kills / (kills + deaths) in percent; every point has at least one of them.
+    // kills / (kills + deaths) in percent; every point has at least one of them. The
+    // value places the point on a chart; the text is what is shown of it.
     double Skill() const { return kills * 100.0 / (kills + deaths); }
+    CString SkillText() const { return SkillPercentText(kills, deaths); }
 };
 
 enum class TrendGrouping { Session, Day };

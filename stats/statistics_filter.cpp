@@ -6,15 +6,6 @@
 
 namespace {
 
-// Latin-1 case folding: A-Z and the accented capitals 0xC0-0xDE (except the
-// multiplication sign 0xD7) to their small letters.
-unsigned char FoldNickCase(unsigned char ch)
-{
-    if (ch >= 'A' && ch <= 'Z') return static_cast<unsigned char>(ch + 32);
-    if (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) return static_cast<unsigned char>(ch + 32);
-    return ch;
-}
-
 bool BeginsWithNick(const CString& entry, const CString& prefix)
 {
     if (prefix.GetLength() > entry.GetLength()) return false;
@@ -52,13 +43,7 @@ std::optional<RangeDays> TimeRangeDays(CKillDb& db, const StatisticsFilter& filt
 
 bool SameNick(const CString& a, const CString& b)
 {
-    if (a.GetLength() != b.GetLength()) return false;
-    for (int i = 0; i < a.GetLength(); ++i) {
-        if (FoldNickCase(static_cast<unsigned char>(a.GetAt(i))) !=
-            FoldNickCase(static_cast<unsigned char>(b.GetAt(i))))
-            return false;
-    }
-    return true;
+    return a.GetLength() == b.GetLength() && a.CompareNoCase(b) == 0;
 }
 
 int FindNick(const std::vector<CString>& entries, const CString& text)

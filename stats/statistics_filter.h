@@ -33,8 +33,11 @@ std::optional<RangeDays> TimeRangeDays(const StatisticsFilter& filter);
 // it when the database holds fewer of those (one more statement to learn that).
 std::optional<RangeDays> TimeRangeDays(CKillDb& db, const StatisticsFilter& filter);
 
-// Nicknames compare as the nickname boxes' own search does: ignoring the letter
-// case of A-Z and of the accented Latin-1 capitals.
+// Nicknames compare as the database compares, groups and counts them (SQLite's
+// NOCASE, PostgreSQL's citext in the "C" collation): the letters A-Z as a-z, every
+// other byte as it is. So a name with an accented small letter and the same name with
+// the accented capital are two players everywhere: in the lists, in the lookup of a
+// typed nickname, in the counts and on the web.
 bool SameNick(const CString& a, const CString& b);
 
 // The first entry equal to `text`, or -1.

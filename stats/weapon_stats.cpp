@@ -9,6 +9,7 @@
 #include "db/kill_statements.h"
 #include "stats/filter_clauses.h"
 #include "stats/skill_colour.h"
+#include "stats/skill_percent.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ std::string WeaponKey(const CString& weapon)
 // The winner side's share of the kills between the two sides, in percent.
 CString ShareText(const CString& kills, const CString& deaths)
 {
-    const double k = std::atof(kills);
-    const double d = std::atof(deaths);
-    return FormatString("%.1f", k / ((k + d) * 0.01));
+    return SkillPercentText(std::atoll(kills), std::atoll(deaths));
 }
 
 // A weapon row's skill. An empty count (its query failed) counts as a count

@@ -29,26 +29,27 @@ enum EnemyColumn : int { kEnemy = 0, kKills = 1, kDeaths = 2, kEnemySkill = 3 };
 constexpr const char* kReady = "Ready";
 constexpr const char* kNoData = "No data found - press 'import' or check Fragora.ini";
 
-// The selected entry's text. A text equal to an entry selects that entry only
-// while nothing is selected; a text that only begins an entry selects nothing.
-std::optional<CString> SelectedNick(CComboBox& combo)
-{
-    return RunOnUiThread([&]() -> std::optional<CString> {
-        if (combo.GetCurSel() == CB_ERR) {
-            const int exact = combo.FindStringExact(-1, combo.GetWindowText());
-            if (exact != CB_ERR) combo.SetCurSel(exact);
-        }
-        const int selected = combo.GetCurSel();
-        if (selected == CB_ERR) return std::nullopt;
-        return combo.GetLBText(selected);
-    });
-}
-
 std::vector<CString> ComboEntries(const CComboBox& combo)
 {
     std::vector<CString> entries;
     for (int i = 0; i < combo.GetCount(); ++i) entries.push_back(combo.GetLBText(i));
     return entries;
+}
+
+// The selected entry's text. A text equal to an entry (as nicknames compare everywhere,
+// not as the box's own search would) selects that entry only while nothing is
+// selected; a text that only begins an entry selects nothing.
+std::optional<CString> SelectedNick(CComboBox& combo)
+{
+    return RunOnUiThread([&]() -> std::optional<CString> {
+        if (combo.GetCurSel() == CB_ERR) {
+            const int exact = FindNick(ComboEntries(combo), combo.GetWindowText());
+            if (exact >= 0) combo.SetCurSel(exact);
+        }
+        const int selected = combo.GetCurSel();
+        if (selected == CB_ERR) return std::nullopt;
+        return combo.GetLBText(selected);
+    });
 }
 
 // Empties the box (its field too), then fills and selects in one step.

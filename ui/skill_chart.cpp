@@ -29,9 +29,9 @@ CString RangeText(BOOL filterTime, const CTime& from, const CTime& to)
 
 CString PointTooltip(const SkillTrendPoint& point, TrendGrouping grouping)
 {
-    return TrendPointLabel(point, grouping) + FormatString("\nKills %d, deaths %d\nSkill %.1f %%",
-                                                           point.kills, point.deaths,
-                                                           point.Skill());
+    return TrendPointLabel(point, grouping) +
+           FormatString("\nKills %d, deaths %d\nSkill ", point.kills, point.deaths) +
+           point.SkillText() + " %";
 }
 
 TrendChart ChartOf(const SkillTrend& trend, const SkillTrendQuery& query, const CString& range)

@@ -60,7 +60,7 @@ std::optional<Refusal> Parse(const WebRequest& request, const std::set<std::stri
             const bool to = name == "to";
             const auto key = MomentKeyFromText(value, to);
             if (!key)
-                return Refusal{400, name + ": '" + value + "' is no time \"YYYY-MM-DD HH:MM\""};
+                return Refusal{400, name + ": '" + value + "' is no time (" + kMomentForms + ")"};
             (to ? q.toKey : q.fromKey) = key;
             (to ? parsed.form.to : parsed.form.from) = value;
         }
@@ -154,8 +154,8 @@ const std::map<std::string, ApiRoute>& ApiRoutes()
          {{"victims-of", "from", "to"},
           nullptr,
           [](CKillDb& db, const StatisticsQuestion& q, StatisticsReporter&) -> ApiAnswer {
-              const std::vector<CString> nicks = AnswerNicks(db, q);
-              return Checked(db, nicks, NicksTable(nicks), {q.victimsOf});
+              const NicksAnswer answer = AnswerNicks(db, q);
+              return Checked(db, answer.nicks, NicksTable(answer.nicks), {q.victimsOf});
           }}},
         {"/api/players",
          {{"min-kills", "sort", "from", "to"},

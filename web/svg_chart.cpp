@@ -72,7 +72,7 @@ std::string SkillTrendSvg(const SkillTrend& trend, const CString& title)
         const std::string moment = TrendPointMoment(point, trend.grouping).str();
         svg += "<g class=\"point\"><title>" + Html(moment) + ": kills " +
                std::to_string(point.kills) + ", deaths " + std::to_string(point.deaths) +
-               ", skill " + Number(point.Skill()) + " %</title>";
+               ", skill " + point.SkillText().str() + " %</title>";
         svg += "<rect fill=\"" + std::string(kKillsColour) + "\" x=\"" +
                Number(x + slot / 2 - bar) + "\" y=\"" + Number(YOf(point.kills, most)) +
                "\" width=\"" + Number(bar) + "\" height=\"" +

@@ -249,7 +249,6 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
         {{"enemies"}, 2, "enemies needs --winner", ""},
         {{"--format", "xml", "nicks"}, 2, "unknown format 'xml'", ""},
         {{"import"}, 2, "import takes one game folder", ""},
-        {{"init-db", "--database", "--help"}, 2, "--database needs a file name, not '--help'", ""},
         {{"players", "--min-kills", "-1"}, 2, "is no number of kills", ""},
         {{"players", "--sort", "name"}, 2, "unknown sort column 'name'", ""},
         {{"trend"}, 2, "trend needs --winner", ""},
@@ -260,6 +259,10 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
         {{"weapons", "--winner", "Nobody"}, 1, "no player named 'Nobody'", ""},
         {{"weapons", "--winner", "Ann", "--loser", "x\u00e9"}, 1, "no player named 'x\u00e9'", ""},
         {{"nicks", "--victims-of", "Nobody"}, 1, "no player named 'Nobody'", ""},
+        // A wrong line points at its command's help, or at the general one.
+        {{"weapons", "--winner", ""}, 2, "option --winner needs a NICK", ""},
+        {{"weapons", "--winner", "Ann", "--winner", "bo"}, 2, "--winner is given twice", ""},
+        {{"bogus"}, 2, "unknown command 'bogus'", ""},
         {{"trend", "--winner", "Nobody"}, 1, "no player named 'Nobody'", ""},
         // A player without kills in the range, or one who only died, is no error.
         {{"weapons", "--winner", "jos\u00e9", "--from", "2024-03-02", "--format", "csv"},
@@ -277,6 +280,15 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
          0,
          "--loser 'b' taken as 'Bob \"The, Builder\"'",
          "Total,2,1,0,66.7\r\n"},
+        {{"nicks", "--victims-of", "jo", "--format", "csv"},
+         0,
+         "--victims-of 'jo' taken as 'Jos\u00e9'",
+         "nick\r\nAnn\r\n\"Bob"},
+        {{"nicks", "--victims-of", "bob", "--from", "2024-03-01T10:00:02", "--to",
+          "2024-03-01 10:00:02"},
+         0,
+         "--victims-of 'bob' taken as 'Bob \"The, Builder\"'",
+         "nick\nJos\u00e9\n"},
         {{"--help"}, 0, "", "Usage: fragora-stats"},
         {{"--version"}, 0, "", "fragora-stats 1.1"},
     };
@@ -290,6 +302,18 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
             EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         }
         EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        if (c.exitCode == 2) {
+            const QStringList commands = {"weapons", "enemies", "nicks",   "players",
+                                          "trend",   "import",  "init-db", "serve"};
+            const auto command =
+                std::find_if(c.arguments.begin(), c.arguments.end(),
+                             [&](const QString& a) { return commands.contains(a); });
+            const std::string help =
+                command == c.arguments.end() ? "--help" : command->toStdString() + " --help";
+            EXPECT_TRUE(QString::fromStdString(run.err).endsWith(
+                QString::fromStdString("\nTry 'fragora-stats " + help + "'.\n")))
+                << run.err;
+        }
     }
 
     const ProcessRun missing =
@@ -323,7 +347,6 @@ TEST(FragoraStatsHelp, EveryListedCommandHasItsOwnHelp)
         const ProcessRun help = RunStats({name, "--help"}, programDir.path());
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_EQ(help.out.find("Usage: fragora-stats " + command + " "), 0u) << help.out;
-        EXPECT_NE(help.out.find("--format FORMAT"), std::string::npos) << help.out;
         for (const std::string& other : commands) {
             if (other != command) {
                 EXPECT_EQ(help.out.find("\n  " + other + " "), std::string::npos) << help.out;

@@ -136,3 +136,37 @@ TEST_F(NickLists, TypedWinnerThatIsNoEntryGivesAnEmptyLoserList)
 }
 
 }  // namespace
+
+// A name typed into the window is taken by the rule the database counts by, as on every
+// other face: an accented capital is not its small letter, A-Z are.
+TEST(NickListsOfLatinOneNames, ATypedNameChoosesThePlayerTheDatabaseCounts)
+{
+    MainWindowFixture window;
+    window.database().InsertKills({
+        {20240301, 100000, "J\xE4ger", "Bob", "Gun"},
+        {20240301, 100001, "J\xE4ger", "Bob", "Gun"},
+        {20240301, 100002, "J\xC4GER", "Bob", "Gun"},
+    });
+    window.Run([&](CFragoraDlg& dlg) {
+        EXPECT_EQ(ComboEntries(dlg.m_cbWinner), (std::vector<std::string>{"J\xC4GER", "J\xE4ger"}));
+        dlg.m_bFilterWinner = TRUE;
+        const struct {
+            const char* typed;
+            const char* chosen;
+            const char* kills;
+        } cases[] = {{"j\xE4GER", "J\xE4ger", "2"}, {"j\xC4ger", "J\xC4GER", "1"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            // Typed while nothing is chosen: a refill of the lists keeps the equal entry.
+            dlg.m_cbWinner.SetCurSel(-1);
+            dlg.m_cbWinner.SetWindowText(c.typed);
+            RunChain(dlg, NickListsThreadProc);
+            EXPECT_EQ(dlg.m_cbWinner.GetWindowText(), c.chosen);
+            dlg.m_cbWinner.SetCurSel(-1);
+            dlg.m_cbWinner.SetWindowText(c.typed);
+            RunChain(dlg, StatisticsThreadProc);
+            EXPECT_EQ(dlg.m_cbWinner.GetWindowText(), c.chosen);
+            EXPECT_EQ(Cell(dlg.m_listTotal, 0, 1), c.kills);
+        }
+    });
+}

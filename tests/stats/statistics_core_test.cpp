@@ -1,7 +1,9 @@
 // The statistics core on the real driver, without any window.
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
+#include "report/statistics_answers.h"
 #include "stats/nick_lists.h"
 #include "stats/skill_colour.h"
 #include "stats/top_enemies.h"
@@ -156,8 +158,8 @@ TEST_F(StatisticsCore, NickListsOfARangeMatchTheKillList)
 }
 
 // The victims of a winner in each range, and a typed nickname taken from the
-// lists of the range: the equal one ignoring case, else the first that begins
-// with it (the accented capitals folded too), else the text as typed.
+// lists of the range: the equal one ignoring the case of A-Z, else the first that
+// begins with it, else the text as typed.
 TEST_F(StatisticsCore, VictimsAndTypedNicknamesFollowTheRange)
 {
     std::vector<TestKill> kills = FilterCaseKills();
@@ -187,11 +189,71 @@ TEST_F(StatisticsCore, VictimsAndTypedNicknamesFollowTheRange)
 
         EXPECT_EQ(ResolveWinnerNick(m_db, filter, "MAJOR"), "Major");
         EXPECT_EQ(ResolveWinnerNick(m_db, filter, "maj"), "Majestic");
-        EXPECT_EQ(ResolveWinnerNick(m_db, filter, "\xE9T"), range ? "\xC9t\xE9" : "\xC9tienne");
+        EXPECT_EQ(ResolveWinnerNick(m_db, filter, "\xC9T"), range ? "\xC9t\xE9" : "\xC9tienne");
+        EXPECT_EQ(ResolveWinnerNick(m_db, filter, "\xE9T"), "\xE9T");  // no small \xE9 leads
         EXPECT_EQ(ResolveWinnerNick(m_db, filter, "zzNobody"), "zzNobody");
         EXPECT_EQ(ResolveLoserNick(m_db, filter, "EDG"), "Edge");
         EXPECT_EQ(ResolveLoserNick(m_db, filter, "o'neil"), "O'Neil");
         EXPECT_EQ(ResolveLoserNick(m_db, filter, "\xC9t"), "\xC9t");  // a killer, no victim
+    }
+}
+
+// Names that differ in the case of an accented letter are two players, and names that
+// differ in A-Z only are one, on every face: the lists, the lookup of a typed name, the
+// weapon view's counts, the ranking and the test whether a name names anybody.
+TEST_F(StatisticsCore, LatinOneNamesFollowTheDatabasesRuleOnEveryFace)
+{
+    Open({
+        {20240301, 100000, "J\xE4ger", "Bob", "Gun"},
+        {20240301, 100001, "J\xE4ger", "Bob", "Gun"},
+        {20240301, 100002, "j\xE4GER", "Bob", "Gun"},  // the same player as J\xE4ger
+        {20240301, 100003, "J\xC4GER", "Bob", "Gun"},
+        {20240301, 100004, "Bob", "J\xC4GER", "Gun"},
+        {20240301, 100005, "\xC9t\xE9", "Bob", "Gun"},
+        {20240301, 100006, "\xE9t\xE9", "Bob", "Gun"},
+        {20240301, 100007, "\xE9T\xE9", "Bob", "Gun"},
+    });
+    const std::vector<CString> winners = ReadWinnerNicks(m_db, StatisticsFilter());
+    ASSERT_EQ(winners.size(), 5u);  // Bob, two J\xE4gers and two \xC9t\xE9s
+    const auto ranking = ComputePlayerRanking(m_db, StatisticsFilter(), 0, PlayerOrder::Nick);
+    ASSERT_TRUE(ranking.has_value());
+    ASSERT_EQ(ranking->size(), 5u);
+
+    const struct {
+        const char* typed;
+        const char* taken;  // in A-Z's case as stored; the typed text when nobody
+        long long kills, deaths;
+    } cases[] = {
+        {"J\xE4ger", "J\xE4ger", 3, 0},   {"J\xE4GER", "J\xE4ger", 3, 0},
+        {"J\xC4GER", "J\xC4GER", 1, 1},   {"j\xC4ger", "J\xC4GER", 1, 1},
+        {"J\xC4", "J\xC4GER", 1, 1},      {"j\xE4", "J\xE4ger", 3, 0},
+        {"\xC9t\xE9", "\xC9t\xE9", 1, 0}, {"\xE9t\xE9", "\xE9t\xE9", 2, 0},
+        {"\xC9T\xC9", "\xC9T\xC9", 0, 0},  // neither of them
+    };
+    StatisticsReporter reporter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const CString taken = ResolveWinnerNick(m_db, StatisticsFilter(), c.typed);
+        EXPECT_TRUE(SameName(taken.str(), c.taken)) << taken.str();
+        EXPECT_EQ(NamesAPlayer(m_db, c.typed), c.kills + c.deaths > 0);
+
+        StatisticsQuestion question;
+        question.winner = CString(c.typed);
+        const WeaponsAnswer weapons = AnswerWeapons(m_db, question, reporter);
+        EXPECT_TRUE(SameName(weapons.winner->str(), c.taken)) << weapons.winner->str();
+        EXPECT_EQ(weapons.view.total.kills, FormatString("%lld", c.kills));
+        EXPECT_EQ(weapons.view.total.deaths, FormatString("%lld", c.deaths));
+
+        const auto row = std::find_if(ranking->begin(), ranking->end(), [&](const PlayerRow& r) {
+            return SameName(r.nick.str(), c.taken);
+        });
+        if (c.kills + c.deaths == 0) {
+            EXPECT_EQ(row, ranking->end());
+        } else {
+            ASSERT_NE(row, ranking->end());
+            EXPECT_EQ(row->kills, c.kills);
+            EXPECT_EQ(row->deaths, c.deaths);
+        }
     }
 }
 
@@ -295,8 +357,9 @@ TEST(NickMatching, ExactThenPrefixIgnoringCase)
         int resolved;    // ResolveNick
         int reselected;  // ReselectNick
     } cases[] = {
-        {"maj", 0, 0}, {"MAJOR", 1, 1},   {"\xE9T\xC9", 2, 2},  // Latin-1 capitals fold
-        {"o'n", 3, 0}, {"Nobody", -1, 0}, {"", 0, 0},
+        {"maj", 0, 0},        {"MAJOR", 1, 1},   {"\xC9T\xE9", 2, 2},
+        {"\xE9T\xC9", -1, 0},  // only A-Z fold, as in the database
+        {"o'n", 3, 0},        {"Nobody", -1, 0}, {"", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -215,6 +215,10 @@ TEST_F(WebServer, EveryApiAnswersWithTheCommandLinesJson)
         {"/api/nicks", {"nicks"}},
         {"/api/nicks?victims-of=Tom%20%26%20%22Jerry%22",
          {"nicks", "--victims-of", "Tom & \"Jerry\""}},
+        {"/api/nicks?victims-of=jos", {"nicks", "--victims-of", "jos"}},  // a beginning
+        {"/api/weapons?winner=jos&from=2024-03-02T20:00&to=2024-03-02T20:01:00",
+         {"weapons", "--winner", "jos", "--from", "2024-03-02 20:00", "--to",
+          "2024-03-02T20:01:00"}},
         {"/api/players", {"players"}},
         {"/api/players?min-kills=0&sort=suicides&to=2024-03-02",
          {"players", "--min-kills", "0", "--sort", "suicides", "--to", "2024-03-02"}},

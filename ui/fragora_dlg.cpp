@@ -167,6 +167,7 @@ BOOL CFragoraDlg::OnInitDialog()
     m_pFocusAfter = &m_cbWinner;
     Button(IDC_MODE_WEAPONS).SetCheck(BST_CHECKED);
     AddAccelerator(VK_F2, ID_SKILL_CHART);
+    AddAccelerator('Q', IDCANCEL, FCONTROL);
 
     LoadSettings();
     if (!ConnectDatabase()) {
@@ -510,6 +511,12 @@ BOOL CFragoraDlg::OnCommand(int id)
     }
 }
 
+BOOL CFragoraDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+    return CProgramDialog::PreTranslateMessage(msg);
+}
+
 LRESULT CFragoraDlg::OnNotify(int id, int code)
 {
     if (code == CBN_SELENDOK && id == IDC_WINNER) OnWinnerSelected();
@@ -635,6 +642,11 @@ void CFragoraDlg::OnModeChanged()
 {
     const bool weapons = WeaponStatsShown();
     const bool enemies = Button(IDC_MODE_ENEMIES).GetCheck() == BST_CHECKED;
+    // An arrow key on the view switch chooses the other view; the focus goes
+    // with it now, before the run disables the switch.
+    CWnd* focus = CWnd::GetFocus();
+    if (focus == GetDlgItem(IDC_MODE_WEAPONS) || focus == GetDlgItem(IDC_MODE_ENEMIES))
+        GotoDlgCtrl(GetDlgItem(weapons ? IDC_MODE_WEAPONS : IDC_MODE_ENEMIES));
     m_listWeapons.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
     m_listTotal.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
     m_listEnemies.ShowWindow(enemies ? SW_SHOW : SW_HIDE);

@@ -154,6 +154,7 @@ public:
 
     Settings m_settings;
     std::atomic<bool> m_bAbort{false};
+    // Where a run's end puts the focus when no control of the window has it.
     CWnd* m_pFocusAfter = nullptr;
     CComboBox m_cbWinner;
     CComboBox m_cbLoser;
@@ -173,6 +174,9 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    // The main window is no dialog to cancel: Escape closes popups and side
+    // dialogs only, and never the window (Quit, the close box and Ctrl+Q do).
+    BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnCommand(int id) override;
     LRESULT OnNotify(int id, int code) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

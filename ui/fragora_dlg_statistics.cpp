@@ -258,7 +258,9 @@ void CFragoraDlg::ComputeStatistics()
     }
     m_strRunSummary.Empty();
     EnableControls(TRUE);
-    GotoDlgCtrl(m_pFocusAfter);
+    // The focus stays where the user put it; the run's own choice is for a
+    // window whose focused control went away (a list hidden by the mode switch).
+    if (!HasFocusedControl()) GotoDlgCtrl(m_pFocusAfter);
 }
 
 void CFragoraDlg::ComputeWeaponStatistics(const StatisticsFilter& filter)

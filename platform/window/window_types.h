@@ -15,6 +15,7 @@ using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
 using COLORREF = std::uint32_t;  // 0x00BBGGRR: red in the low byte
+using BYTE = std::uint8_t;
 
 constexpr COLORREF RGB(int r, int g, int b)
 {
@@ -86,6 +87,11 @@ constexpr UINT WM_USER = 0x0400;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_F2 = 0x71;
+
+// Modifier flags of an accelerator key.
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
 
 // Progress bar messages. The control's own default procedure answers the
 // standard ones; a derived control may answer them itself.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/window/dialog_window.h"
 #include "platform/window/ui_thread.h"
 #include "platform/window/window_internal.h"
 
@@ -106,7 +107,11 @@ BOOL CWnd::EnableWindow(BOOL enable)
     return RunOnUiThread([&]() -> BOOL {
         if (!m_widget) return FALSE;
         const BOOL wasDisabled = !m_widget->isEnabled();
+        auto* dialog = qobject_cast<DialogWindow*>(m_widget->window());
+        if (dialog == m_widget) dialog = nullptr;
+        if (dialog && !enable) dialog->HoldFocusOf(m_widget);
         m_widget->setEnabled(enable != FALSE);
+        if (dialog && enable) dialog->ReturnHeldFocus(m_widget);
         return wasDisabled;
     });
 }
@@ -130,6 +135,8 @@ BOOL CWnd::ShowWindow(int showCommand)
     return RunOnUiThread([&]() -> BOOL {
         if (!m_widget) return FALSE;
         const BOOL wasVisible = !m_widget->isHidden();
+        auto* dialog = qobject_cast<DialogWindow*>(m_widget->window());
+        if (dialog && dialog != m_widget && showCommand == SW_HIDE) dialog->DropFocusOf(m_widget);
         m_widget->setVisible(showCommand != SW_HIDE);
         return wasVisible;
     });

@@ -70,7 +70,9 @@ public:
     CWnd* GetDlgItem(int id) const;
     CWnd* GetParent() const;
 
-    // Returns TRUE when the window was disabled before.
+    // Returns TRUE when the window was disabled before. A control of a dialog
+    // that is disabled while it has the focus keeps it from passing on, and
+    // takes it back when enabled again (CDialog::HasFocusedControl).
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     // Returns TRUE when the window was visible before.

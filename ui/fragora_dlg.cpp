@@ -252,8 +252,8 @@ BOOL CFragoraDlg::OnTimeContextMenu(CWnd* source)
         // One row of the small session table: read here, as no run holds the database.
         const std::optional<SessionRange> session = FindLastSession(theKillDb);
         if (!session || !session->found) {
-            m_progress.SetWindowText(session ? "No play session in the database yet"
-                                             : "Could not read the play sessions");
+            ShowStatus(session ? "No play session in the database yet"
+                               : "Could not read the play sessions");
             return TRUE;
         }
         m_timeFrom = session->from;
@@ -270,6 +270,12 @@ BOOL CFragoraDlg::OnTimeContextMenu(CWnd* source)
     UpdateData(FALSE);
     StartRun(GetDlgItem(IDC_TIME_FROM), NickListsThreadProc);
     return TRUE;
+}
+
+void CFragoraDlg::ShowStatus(const CString& status)
+{
+    m_progress.SetWindowText(status);
+    Announce(status);
 }
 
 void CFragoraDlg::InitPickers()

@@ -232,6 +232,10 @@ private:
     void ComputeWeaponStatistics(const StatisticsFilter& filter);
     void ComputeTopEnemies(const StatisticsFilter& filter);
 
+    // The caption a run or action ends with, said to screen readers as well: the
+    // stages' captions on the way are for the eye only.
+    void ShowStatus(const CString& status);
+
     void InitPickers();
     void InitProgress();
     void InitLists();

@@ -250,11 +250,11 @@ void CFragoraDlg::ComputeStatistics()
     m_progress.SetRange(0, 1);
     m_progress.SetPos(1);
     if (m_listWeapons.GetItemCount() == 0) {
-        m_progress.SetWindowText(kNoData);
+        ShowStatus(kNoData);
     } else if (!m_strRunSummary.IsEmpty()) {
-        m_progress.SetWindowText(m_strRunSummary);
+        ShowStatus(m_strRunSummary);
     } else {
-        m_progress.SetWindowText(kReady);
+        ShowStatus(kReady);
     }
     m_strRunSummary.Empty();
     EnableControls(TRUE);

@@ -84,6 +84,9 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_USER = 0x0400;
+// Accessibility events a control raises itself (CWnd::NotifyWinEvent).
+constexpr DWORD EVENT_OBJECT_VALUECHANGE = 0x800E;
+
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_F2 = 0x71;

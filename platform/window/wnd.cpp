@@ -1,6 +1,7 @@
 #include "platform/window/wnd.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -171,6 +172,39 @@ CString CWnd::GetWindowText() const
 int CWnd::GetWindowTextLength() const
 {
     return static_cast<int>(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXTLENGTH));
+}
+
+void CWnd::NotifyWinEvent(DWORD event)
+{
+    RunOnUiThread([&] {
+        if (!m_widget || event != EVENT_OBJECT_VALUECHANGE) return;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_widget);
+        QAccessibleValueInterface* value = accessible ? accessible->valueInterface() : nullptr;
+        if (!value) return;
+        QAccessibleValueChangeEvent change(m_widget, value->currentValue());
+        QAccessible::updateAccessibility(&change);
+    });
+}
+
+void CWnd::Announce(const CString& text)
+{
+    RunOnUiThread([&] {
+        if (!m_widget) return;
+        // A notification that shows is what screen readers speak at once. The
+        // notice is one pixel that paints nothing: it is there for them, not for
+        // the eye.
+        QWidget* window = m_widget->window();
+        auto* notice = window->findChild<QWidget*>(kNoticeObjectName, Qt::FindDirectChildrenOnly);
+        if (!notice) {
+            notice = new QWidget(window);
+            notice->setObjectName(kNoticeObjectName);
+            notice->setGeometry(0, 0, 1, 1);
+            notice->setFocusPolicy(Qt::NoFocus);
+        }
+        notice->hide();
+        notice->setAccessibleName(ToQt(text));
+        notice->show();
+    });
 }
 
 CWnd* CWnd::SetFocus()

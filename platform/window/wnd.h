@@ -91,6 +91,14 @@ public:
     // description.
     void SetToolTip(const CString& text);
 
+    // Tells screen readers of a change they cannot see for themselves:
+    // EVENT_OBJECT_VALUECHANGE for a control that keeps its value itself, such as
+    // a progress bar that answers PBM_SETPOS on its own.
+    void NotifyWinEvent(DWORD event);
+    // Has screen readers say `text` now, wherever the focus is: a notice of this
+    // window, such as the status a run ended with.
+    void Announce(const CString& text);
+
     CWnd* SetFocus();
     // The window with the keyboard focus, or nullptr.
     static CWnd* GetFocus();

@@ -1,10 +1,13 @@
-// The main window by keyboard: what Escape does, dates typed or chosen in the
-// calendar, and where the focus stays while a run disables the controls.
+// The main window by keyboard and screen reader: what Escape does, dates typed
+// or chosen in the calendar, where the focus stays while a run disables the
+// controls, and what a screen reader hears of the progress and the status.
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTest>
 
 #include "platform/window/test_seams.h"
@@ -219,5 +222,62 @@ TEST(FragoraDlgKeyboard, TheFocusStaysWhereTheUserPutItThroughARun)
         });
         // A run the window starts by itself, while the user is elsewhere.
         expectFocus(IDC_OPTIONS, IDC_OPTIONS, [&] { Click(dlg, IDC_FILTER_TIME); });
+    });
+}
+
+namespace {
+
+// The notices a screen reader is given: each time the window's notice shows,
+// what it says.
+class NoticeListener : public QObject {
+public:
+    NoticeListener() { qApp->installEventFilter(this); }
+    ~NoticeListener() override { qApp->removeEventFilter(this); }
+    QStringList heard;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Show || !widget) return false;
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(widget);
+        if (shown && shown->role() == QAccessible::Notification) heard << widget->accessibleName();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(FragoraDlgKeyboard, ScreenReadersReadTheProgressAndHearTheStatusARunEndsWith)
+{
+    MainWindowFixture window;
+    InsertDuel(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        NoticeListener notices;
+        Click(dlg, IDC_MODE_ENEMIES);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        // The stages are for the eye; the end is said once.
+        EXPECT_EQ(notices.heard, QStringList{"Ready"});
+        EXPECT_EQ(dlg.m_progress.GetWindowText(), "Ready");
+
+        // The bar's value is the control's own position, within its range.
+        QWidget* bar = ControlWidget(dlg, IDC_PROGRESS);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+        ASSERT_EQ(accessible->role(), QAccessible::ProgressBar);
+        QAccessibleValueInterface* value = accessible->valueInterface();
+        ASSERT_NE(value, nullptr);
+        const struct {
+            int low, high, position, read;
+        } cases[] = {{0, 400, 100, 100}, {0, 400, 500, 400}, {10, 20, 5, 10}};
+        for (const auto& c : cases) {
+            dlg.m_progress.SetRange32(c.low, c.high);
+            dlg.m_progress.SetPos(c.position);
+            EXPECT_EQ(value->currentValue().toInt(), c.read) << c.position;
+            EXPECT_EQ(value->minimumValue().toInt(), c.low);
+            EXPECT_EQ(value->maximumValue().toInt(), c.high);
+        }
+        EXPECT_EQ(accessible->text(QAccessible::Value), "0 %");
+        dlg.m_progress.SetRange32(0, 1);
+        dlg.m_progress.SetPos(1);
     });
 }

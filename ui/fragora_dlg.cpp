@@ -319,12 +319,15 @@ void CFragoraDlg::InitLists()
     }
     m_listEnemies.SetColumnWidth(static_cast<int>(std::size(kEnemyColumns)) - 1,
                                  LVSCW_AUTOSIZE_USEHEADER);
-    // The skill colours explained where they are seen. An enemy's skill is the
-    // enemy's share of the kills between the two.
-    const CString playerLegend = SkillColourLegend("the chosen player's");
-    m_listWeapons.SetToolTip(playerLegend);
-    m_listTotal.SetToolTip(playerLegend);
-    m_listEnemies.SetToolTip(SkillColourLegend("the enemy's"));
+    // The skill colours explained where they are seen (and in the lists' menu).
+    for (CSortListCtrl* list : {&m_listWeapons, &m_listTotal, &m_listEnemies})
+        list->SetToolTip(ColourLegend(*list));
+}
+
+CString CFragoraDlg::ColourLegend(const CSortListCtrl& list) const
+{
+    // An enemy's skill is the enemy's share of the kills between the two.
+    return SkillColourLegend(&list == &m_listEnemies ? "the enemy's" : "the chosen player's");
 }
 
 void CFragoraDlg::LoadSettings()

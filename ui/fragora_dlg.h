@@ -63,6 +63,9 @@ enum MainWindowCommand : int {
     ID_LIST_COPY_ALL = 32772,
     ID_LIST_EXPORT_CSV = 32773,
     ID_SKILL_CHART = 32774,
+    ID_LIST_COLOURS = 32775,
+    // "Sort by" a list's column: this id plus the column's number.
+    ID_LIST_SORT_FIRST = 32780,
 };
 
 enum class NickCombo { Winner, Loser };
@@ -203,6 +206,8 @@ private:
     BOOL OnListCopy(CWnd* source);
     // The view a list belongs to as a table of the texts shown.
     TextTable ViewTable(const CSortListCtrl& list, bool selectedOnly) const;
+    // What a list's row colours mean, for its tooltip and its menu.
+    CString ColourLegend(const CSortListCtrl& list) const;
     void CopyView(CSortListCtrl& list, bool selectedOnly);
     void ExportView(CSortListCtrl& list);
 

@@ -279,6 +279,7 @@ void CFragoraDlg::ComputeWeaponStatistics(const StatisticsFilter& filter)
 void CFragoraDlg::ComputeTopEnemies(const StatisticsFilter& filter)
 {
     m_listEnemies.DeleteAllItems();
+    m_listEnemies.ForgetHeaderOrder();
     WindowStatisticsView view(*this);
     const EnemyView enemies = ::ComputeTopEnemies(theKillDb, filter, view);
     // Colours once every row is in, by name: a header click may have moved rows.

@@ -207,6 +207,20 @@ void CWnd::Announce(const CString& text)
     });
 }
 
+void CWnd::SetForegroundWindow()
+{
+    RunOnUiThread([&] {
+        if (!m_widget) return;
+        for (QWidget* window : {m_widget->window(), QApplication::activeModalWidget()}) {
+            if (!window) continue;
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    });
+}
+
 CWnd* CWnd::SetFocus()
 {
     return RunOnUiThread([&]() -> CWnd* {

@@ -99,6 +99,10 @@ public:
     // window, such as the status a run ended with.
     void Announce(const CString& text);
 
+    // Brings the top-level window, and any dialog or message box it waits for,
+    // to the front of the desktop and gives it the keyboard.
+    void SetForegroundWindow();
+
     CWnd* SetFocus();
     // The window with the keyboard focus, or nullptr.
     static CWnd* GetFocus();

@@ -195,6 +195,7 @@ BOOL CFragoraDlg::OnInitDialog()
 void CFragoraDlg::RestoreLastView()
 {
     const LastView view = ReadLastView(g_strProgramDir + "Fragora.INI", m_timeFrom, m_timeTo);
+    m_strRestoreWinner = view.winner;
     m_bFilterLoser = view.byLoser;
     m_strRestoreLoser = view.loser;
     m_bFilterTime = view.byTime;
@@ -209,6 +210,15 @@ void CFragoraDlg::RestoreLastView()
         m_listTotal.ShowWindow(SW_HIDE);
         m_listEnemies.ShowWindow(SW_SHOW);
     }
+    if (view.place) {
+        WINDOWPLACEMENT placement;
+        GetWindowPlacement(&placement);
+        const CRect& now = placement.rcNormalPosition;
+        placement.rcNormalPosition = CRect(view.place->left, view.place->top,
+                                           view.place->left + now.Width(),
+                                           view.place->top + view.place->height);
+        SetWindowPlacement(&placement);
+    }
     m_bViewRestored = true;
 }
 
@@ -217,12 +227,18 @@ void CFragoraDlg::KeepLastView()
     if (!m_bViewRestored) return;
     UpdateData(TRUE);
     LastView view;
+    view.winner = m_cbWinner.GetWindowText();
     view.byLoser = m_bFilterLoser;
     view.loser = m_cbLoser.GetWindowText();
     view.byTime = m_bFilterTime;
     view.from = m_timeFrom;
     view.to = m_timeTo;
     view.topEnemies = !WeaponStatsShown();
+    WINDOWPLACEMENT placement;
+    if (GetWindowPlacement(&placement)) {
+        const CRect& rect = placement.rcNormalPosition;
+        view.place = WindowPlace{rect.left, rect.top, rect.Height()};
+    }
     // A view that cannot be kept costs only the next start's view.
     WriteLastView(view, g_strProgramDir + "Fragora.INI");
 }

@@ -267,7 +267,8 @@ private:
     // What the last import did, for the caption at the end of the run it hands on
     // to; written and read by that chain's workers one after the other.
     CString m_strRunSummary;
-    // The loser of the last view, chosen again by the opening's nickname lists.
+    // The players of the last view, chosen again by the opening's nickname lists.
+    CString m_strRestoreWinner;
     CString m_strRestoreLoser;
     bool m_bViewRestored = false;  // the view came back and is kept at the close
     std::unique_ptr<CFolderWatch> m_killLogWatch;

@@ -178,10 +178,12 @@ void CFragoraDlg::FillNickLists(BOOL refreshWinners)
     request.refreshWinners = refreshWinners;
     request.previousWinner = SelectedNick(m_cbWinner);
     request.previousLoser = SelectedNick(m_cbLoser);
-    // The opening chooses the loser of the last view again.
-    if (!m_strRestoreLoser.IsEmpty()) {
-        if (!request.previousLoser) request.previousLoser = m_strRestoreLoser;
-        m_strRestoreLoser.Empty();
+    // The opening chooses the players of the last view again.
+    for (auto [restore, previous] : {std::pair{&m_strRestoreWinner, &request.previousWinner},
+                                     std::pair{&m_strRestoreLoser, &request.previousLoser}}) {
+        if (restore->IsEmpty()) continue;
+        if (!*previous) *previous = *restore;
+        restore->Empty();
     }
     request.defaultNick = m_settings.strDefaultNick;
 

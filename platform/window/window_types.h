@@ -185,3 +185,10 @@ struct CRect {
 
     friend bool operator==(const CRect&, const CRect&) = default;
 };
+
+// Where a top-level window is when it is neither minimised nor maximised, in
+// screen pixels. Unlike on Windows the rectangle is the window's own area,
+// without the frame the desktop draws around it.
+struct WINDOWPLACEMENT {
+    CRect rcNormalPosition;
+};

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <algorithm>
 #include <cstring>
 
@@ -204,6 +205,42 @@ void CWnd::Announce(const CString& text)
         notice->hide();
         notice->setAccessibleName(ToQt(text));
         notice->show();
+    });
+}
+
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const
+{
+    return RunOnUiThread([&]() -> BOOL {
+        if (!m_widget) return FALSE;
+        QWidget* window = m_widget->window();
+        const QRect normal = window->isVisible() ? window->normalGeometry() : window->geometry();
+        placement->rcNormalPosition =
+            CRect(normal.left(), normal.top(), normal.left() + normal.width(),
+                  normal.top() + normal.height());
+        return TRUE;
+    });
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        if (!m_widget) return FALSE;
+        QWidget* window = m_widget->window();
+        const CRect& wanted = placement->rcNormalPosition;
+        QRect place(wanted.left, wanted.top, wanted.Width(), wanted.Height());
+        const QScreen* screen = QGuiApplication::screenAt(place.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect free = screen->availableGeometry();
+            place.setHeight(std::clamp(place.height(), window->minimumHeight(),
+                                       std::max(window->minimumHeight(), free.height())));
+            place.moveLeft(std::clamp(place.left(), free.left(),
+                                      std::max(free.left(), free.right() + 1 - place.width())));
+            place.moveTop(std::clamp(place.top(), free.top(),
+                                     std::max(free.top(), free.bottom() + 1 - place.height())));
+        }
+        window->setGeometry(place);
+        return TRUE;
     });
 }
 

@@ -99,6 +99,11 @@ public:
     // window, such as the status a run ended with.
     void Announce(const CString& text);
 
+    // The top-level window this window belongs to. Placing it moves it fully
+    // onto the screen it is mostly on (the primary screen when it is on none),
+    // lower when it does not fit; a desktop may still place it as it pleases.
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
     // Brings the top-level window, and any dialog or message box it waits for,
     // to the front of the desktop and gives it the keyboard.
     void SetForegroundWindow();

@@ -5,6 +5,7 @@
 #include "app/font_names.h"
 #include "app/program_folder.h"
 #include "db/kill_db.h"
+#include "platform/single_instance.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/message_box.h"
 #include "ui/fragora_dlg.h"
@@ -46,17 +47,22 @@ BOOL CFragoraApp::InitInstance()
             "XDG_DATA_HOME nor HOME is set.");
         return FALSE;
     }
+    // One window per program folder: a second start brings the first one forward.
+    SingleInstance instance(folder.str());
+    if (!instance.IsFirst() && instance.AskFirstToShow()) return FALSE;
     PrepareProgramFolder(folder);
     g_strProgramDir = folder + "/";
     const CString fontPath = g_strProgramDir + kFontFileName;
     UseProgramFont(fontPath);
     {
         CFragoraDlg dialog;
+        instance.OnShowRequest([&dialog] { dialog.SetForegroundWindow(); });
         g_pMainWnd = &dialog;
         dialog.DoModal();
         theKillDb.Close();
         RemoveFontResource(fontPath);
         g_pMainWnd = nullptr;
+        instance.OnShowRequest({});
     }
     return FALSE;
 }

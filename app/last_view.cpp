@@ -1,6 +1,7 @@
 #include "app/last_view.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/profile_file.h"
 
@@ -36,11 +37,30 @@ CTime ReadMoment(const char* key, const CString& iniPath, CTime fallback)
     return CTime(year, month, day, hour, minute, second);
 }
 
+// A number as written by WriteLastView; nothing when missing or unreadable.
+std::optional<int> ReadNumber(const char* key, const CString& iniPath)
+{
+    int number = 0;
+    char rest = 0;
+    if (std::sscanf(ReadText(key, iniPath).GetString(), "%d%c", &number, &rest) != 1) return {};
+    return number;
+}
+
+std::optional<WindowPlace> ReadPlace(const CString& iniPath)
+{
+    const std::optional<int> left = ReadNumber("WINDOW_LEFT", iniPath);
+    const std::optional<int> top = ReadNumber("WINDOW_TOP", iniPath);
+    const std::optional<int> height = ReadNumber("WINDOW_HEIGHT", iniPath);
+    if (!left || !top || !height || *height <= 0) return {};
+    return WindowPlace{*left, *top, *height};
+}
+
 }  // namespace
 
 LastView ReadLastView(const CString& iniPath, CTime from, CTime to)
 {
     LastView view;
+    view.winner = ReadText("WINNER", iniPath);
     view.byLoser = ReadFlag("LOSER", iniPath);
     view.loser = ReadText("LOSER_NICK", iniPath);
     view.byTime = ReadFlag("TIME", iniPath);
@@ -52,12 +72,14 @@ LastView ReadLastView(const CString& iniPath, CTime from, CTime to)
         view.to = to;
     }
     view.topEnemies = ReadText("MODE", iniPath) == "enemies";
+    view.place = ReadPlace(iniPath);
     return view;
 }
 
 bool WriteLastView(const LastView& view, const CString& iniPath)
 {
-    const ProfileValues values = {
+    ProfileValues values = {
+        {"WINNER", view.winner.str()},
         {"LOSER", view.byLoser ? "1" : "0"},
         {"LOSER_NICK", view.loser.str()},
         {"TIME", view.byTime ? "1" : "0"},
@@ -65,5 +87,10 @@ bool WriteLastView(const LastView& view, const CString& iniPath)
         {"TIME_TO", view.to.Format(kMomentFormat).str()},
         {"MODE", view.topEnemies ? "enemies" : "weapons"},
     };
+    if (view.place) {
+        values.push_back({"WINDOW_LEFT", std::to_string(view.place->left)});
+        values.push_back({"WINDOW_TOP", std::to_string(view.place->top)});
+        values.push_back({"WINDOW_HEIGHT", std::to_string(view.place->height)});
+    }
     return WritePrivateProfileValues(kSection, values, iniPath) != FALSE;
 }

@@ -92,7 +92,7 @@ constexpr std::array kDialogs = {
     DialogResource{139, "Options",                        265, 112, kDialogNone, kOptionsControls},
     DialogResource{140, "Demo Player",                    244, 270, kDialogNone, kDemoPlayerControls, 5, 245},
     DialogResource{141, "Rename",                         165,  46, kDialogNone, kRenameControls},
-    DialogResource{145, "Readme",                         265, 269, kDialogNone, kReadmeControls},
+    DialogResource{145, "Readme",                         265, 269, kDialogNone, kReadmeControls, 7, 262},
     DialogResource{146, "Update old nickname to new one", 165,  59, kDialogNone, kUpdateNickControls},
 };
 // clang-format on

@@ -167,6 +167,7 @@ BOOL CFragoraDlg::OnInitDialog()
     m_pFocusAfter = &m_cbWinner;
     Button(IDC_MODE_WEAPONS).SetCheck(BST_CHECKED);
     AddAccelerator(VK_F2, ID_SKILL_CHART);
+    AddAccelerator('Q', IDCANCEL, FCONTROL);
 
     LoadSettings();
     if (!ConnectDatabase()) {
@@ -194,6 +195,7 @@ BOOL CFragoraDlg::OnInitDialog()
 void CFragoraDlg::RestoreLastView()
 {
     const LastView view = ReadLastView(g_strProgramDir + "Fragora.INI", m_timeFrom, m_timeTo);
+    m_strRestoreWinner = view.winner;
     m_bFilterLoser = view.byLoser;
     m_strRestoreLoser = view.loser;
     m_bFilterTime = view.byTime;
@@ -208,6 +210,15 @@ void CFragoraDlg::RestoreLastView()
         m_listTotal.ShowWindow(SW_HIDE);
         m_listEnemies.ShowWindow(SW_SHOW);
     }
+    if (view.place) {
+        WINDOWPLACEMENT placement;
+        GetWindowPlacement(&placement);
+        const CRect& now = placement.rcNormalPosition;
+        placement.rcNormalPosition = CRect(view.place->left, view.place->top,
+                                           view.place->left + now.Width(),
+                                           view.place->top + view.place->height);
+        SetWindowPlacement(&placement);
+    }
     m_bViewRestored = true;
 }
 
@@ -216,12 +227,18 @@ void CFragoraDlg::KeepLastView()
     if (!m_bViewRestored) return;
     UpdateData(TRUE);
     LastView view;
+    view.winner = m_cbWinner.GetWindowText();
     view.byLoser = m_bFilterLoser;
     view.loser = m_cbLoser.GetWindowText();
     view.byTime = m_bFilterTime;
     view.from = m_timeFrom;
     view.to = m_timeTo;
     view.topEnemies = !WeaponStatsShown();
+    WINDOWPLACEMENT placement;
+    if (GetWindowPlacement(&placement)) {
+        const CRect& rect = placement.rcNormalPosition;
+        view.place = WindowPlace{rect.left, rect.top, rect.Height()};
+    }
     // A view that cannot be kept costs only the next start's view.
     WriteLastView(view, g_strProgramDir + "Fragora.INI");
 }
@@ -251,8 +268,8 @@ BOOL CFragoraDlg::OnTimeContextMenu(CWnd* source)
         // One row of the small session table: read here, as no run holds the database.
         const std::optional<SessionRange> session = FindLastSession(theKillDb);
         if (!session || !session->found) {
-            m_progress.SetWindowText(session ? "No play session in the database yet"
-                                             : "Could not read the play sessions");
+            ShowStatus(session ? "No play session in the database yet"
+                               : "Could not read the play sessions");
             return TRUE;
         }
         m_timeFrom = session->from;
@@ -269,6 +286,12 @@ BOOL CFragoraDlg::OnTimeContextMenu(CWnd* source)
     UpdateData(FALSE);
     StartRun(GetDlgItem(IDC_TIME_FROM), NickListsThreadProc);
     return TRUE;
+}
+
+void CFragoraDlg::ShowStatus(const CString& status)
+{
+    m_progress.SetWindowText(status);
+    Announce(status);
 }
 
 void CFragoraDlg::InitPickers()
@@ -312,12 +335,15 @@ void CFragoraDlg::InitLists()
     }
     m_listEnemies.SetColumnWidth(static_cast<int>(std::size(kEnemyColumns)) - 1,
                                  LVSCW_AUTOSIZE_USEHEADER);
-    // The skill colours explained where they are seen. An enemy's skill is the
-    // enemy's share of the kills between the two.
-    const CString playerLegend = SkillColourLegend("the chosen player's");
-    m_listWeapons.SetToolTip(playerLegend);
-    m_listTotal.SetToolTip(playerLegend);
-    m_listEnemies.SetToolTip(SkillColourLegend("the enemy's"));
+    // The skill colours explained where they are seen (and in the lists' menu).
+    for (CSortListCtrl* list : {&m_listWeapons, &m_listTotal, &m_listEnemies})
+        list->SetToolTip(ColourLegend(*list));
+}
+
+CString CFragoraDlg::ColourLegend(const CSortListCtrl& list) const
+{
+    // An enemy's skill is the enemy's share of the kills between the two.
+    return SkillColourLegend(&list == &m_listEnemies ? "the enemy's" : "the chosen player's");
 }
 
 void CFragoraDlg::LoadSettings()
@@ -510,6 +536,12 @@ BOOL CFragoraDlg::OnCommand(int id)
     }
 }
 
+BOOL CFragoraDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+    return CProgramDialog::PreTranslateMessage(msg);
+}
+
 LRESULT CFragoraDlg::OnNotify(int id, int code)
 {
     if (code == CBN_SELENDOK && id == IDC_WINNER) OnWinnerSelected();
@@ -635,6 +667,11 @@ void CFragoraDlg::OnModeChanged()
 {
     const bool weapons = WeaponStatsShown();
     const bool enemies = Button(IDC_MODE_ENEMIES).GetCheck() == BST_CHECKED;
+    // An arrow key on the view switch chooses the other view; the focus goes
+    // with it now, before the run disables the switch.
+    CWnd* focus = CWnd::GetFocus();
+    if (focus == GetDlgItem(IDC_MODE_WEAPONS) || focus == GetDlgItem(IDC_MODE_ENEMIES))
+        GotoDlgCtrl(GetDlgItem(weapons ? IDC_MODE_WEAPONS : IDC_MODE_ENEMIES));
     m_listWeapons.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
     m_listTotal.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
     m_listEnemies.ShowWindow(enemies ? SW_SHOW : SW_HIDE);

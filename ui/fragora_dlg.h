@@ -63,6 +63,9 @@ enum MainWindowCommand : int {
     ID_LIST_COPY_ALL = 32772,
     ID_LIST_EXPORT_CSV = 32773,
     ID_SKILL_CHART = 32774,
+    ID_LIST_COLOURS = 32775,
+    // "Sort by" a list's column: this id plus the column's number.
+    ID_LIST_SORT_FIRST = 32780,
 };
 
 enum class NickCombo { Winner, Loser };
@@ -154,6 +157,7 @@ public:
 
     Settings m_settings;
     std::atomic<bool> m_bAbort{false};
+    // Where a run's end puts the focus when no control of the window has it.
     CWnd* m_pFocusAfter = nullptr;
     CComboBox m_cbWinner;
     CComboBox m_cbLoser;
@@ -173,6 +177,9 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    // The main window is no dialog to cancel: Escape closes popups and side
+    // dialogs only, and never the window (Quit, the close box and Ctrl+Q do).
+    BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnCommand(int id) override;
     LRESULT OnNotify(int id, int code) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -199,6 +206,8 @@ private:
     BOOL OnListCopy(CWnd* source);
     // The view a list belongs to as a table of the texts shown.
     TextTable ViewTable(const CSortListCtrl& list, bool selectedOnly) const;
+    // What a list's row colours mean, for its tooltip and its menu.
+    CString ColourLegend(const CSortListCtrl& list) const;
     void CopyView(CSortListCtrl& list, bool selectedOnly);
     void ExportView(CSortListCtrl& list);
 
@@ -228,6 +237,10 @@ private:
     void ComputeWeaponStatistics(const StatisticsFilter& filter);
     void ComputeTopEnemies(const StatisticsFilter& filter);
 
+    // The caption a run or action ends with, said to screen readers as well: the
+    // stages' captions on the way are for the eye only.
+    void ShowStatus(const CString& status);
+
     void InitPickers();
     void InitProgress();
     void InitLists();
@@ -254,7 +267,8 @@ private:
     // What the last import did, for the caption at the end of the run it hands on
     // to; written and read by that chain's workers one after the other.
     CString m_strRunSummary;
-    // The loser of the last view, chosen again by the opening's nickname lists.
+    // The players of the last view, chosen again by the opening's nickname lists.
+    CString m_strRestoreWinner;
     CString m_strRestoreLoser;
     bool m_bViewRestored = false;  // the view came back and is kept at the close
     std::unique_ptr<CFolderWatch> m_killLogWatch;

@@ -92,9 +92,9 @@ void CFragoraDlg::ImportKillLogs()
         // enabled button cannot start an import whose caption this run then overwrites.
         m_bAbort = false;
         // Which folder was looked in, as the file system has it.
-        m_progress.SetWindowText(("No KillLog-files found in ''" +
-                                  ShownPath(KillLogFolder(m_settings.strSoldatDir)) + "''")
-                                     .c_str());
+        ShowStatus(("No KillLog-files found in ''" +
+                    ShownPath(KillLogFolder(m_settings.strSoldatDir)) + "''")
+                       .c_str());
         import->SetWindowText("&Import");
         EnableControls(TRUE);
         return;

@@ -179,10 +179,12 @@ void CFragoraDlg::FillNickLists(BOOL refreshWinners)
     request.refreshWinners = refreshWinners;
     request.previousWinner = SelectedNick(m_cbWinner);
     request.previousLoser = SelectedNick(m_cbLoser);
-    // The opening chooses the loser of the last view again.
-    if (!m_strRestoreLoser.IsEmpty()) {
-        if (!request.previousLoser) request.previousLoser = m_strRestoreLoser;
-        m_strRestoreLoser.Empty();
+    // The opening chooses the players of the last view again.
+    for (auto [restore, previous] : {std::pair{&m_strRestoreWinner, &request.previousWinner},
+                                     std::pair{&m_strRestoreLoser, &request.previousLoser}}) {
+        if (restore->IsEmpty()) continue;
+        if (!*previous) *previous = *restore;
+        restore->Empty();
     }
     request.defaultNick = m_settings.strDefaultNick;
 
@@ -251,15 +253,17 @@ void CFragoraDlg::ComputeStatistics()
     m_progress.SetRange(0, 1);
     m_progress.SetPos(1);
     if (m_listWeapons.GetItemCount() == 0) {
-        m_progress.SetWindowText(kNoData);
+        ShowStatus(kNoData);
     } else if (!m_strRunSummary.IsEmpty()) {
-        m_progress.SetWindowText(m_strRunSummary);
+        ShowStatus(m_strRunSummary);
     } else {
-        m_progress.SetWindowText(kReady);
+        ShowStatus(kReady);
     }
     m_strRunSummary.Empty();
     EnableControls(TRUE);
-    GotoDlgCtrl(m_pFocusAfter);
+    // The focus stays where the user put it; the run's own choice is for a
+    // window whose focused control went away (a list hidden by the mode switch).
+    if (!HasFocusedControl()) GotoDlgCtrl(m_pFocusAfter);
 }
 
 void CFragoraDlg::ComputeWeaponStatistics(const StatisticsFilter& filter)
@@ -278,6 +282,7 @@ void CFragoraDlg::ComputeWeaponStatistics(const StatisticsFilter& filter)
 void CFragoraDlg::ComputeTopEnemies(const StatisticsFilter& filter)
 {
     m_listEnemies.DeleteAllItems();
+    m_listEnemies.ForgetHeaderOrder();
     WindowStatisticsView view(*this);
     const EnemyView enemies = ::ComputeTopEnemies(theKillDb, filter, view);
     // Colours once every row is in, by name: a header click may have moved rows.

@@ -1,12 +1,15 @@
 // The lists' context menus and keys: copy rows to the clipboard, export the view
-// as a CSV file, and open the skill chart. The weapon list and the totals row
-// under it are one view: what is copied or exported from either holds the weapon
-// rows and then the total row.
+// as a CSV file, sort by a column (the keyboard's way to the headers), explain
+// the row colours (the tooltip's text, for the keyboard) and open the skill
+// chart. The weapon list and the totals row under it are one view: what is
+// copied, exported or sorted from either is the weapon rows and then the total
+// row.
 #include <vector>
 
 #include "export/table_text.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/menu.h"
+#include "platform/window/message_box.h"
 #include "platform/window/ui_thread.h"
 #include "ui/export_file.h"
 #include "ui/fragora_dlg.h"
@@ -79,14 +82,31 @@ BOOL CFragoraDlg::OnListContextMenu(CWnd* source, LPARAM screenPoint)
     const int x = static_cast<short>(LOWORD(screenPoint));
     const int y = static_cast<short>(HIWORD(screenPoint));
     const UINT idle = IsIdle() ? MF_STRING : MF_GRAYED;
+    // The rows are sorted while a run fills them too, as by the headers.
+    CSortListCtrl& sorted = list == &m_listTotal ? m_listWeapons : *list;
+    CMenu sortBy;
+    TextTable headings;
+    const std::vector<int> columns = ShownColumns(sorted, headings);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const UINT ticked = columns[i] == sorted.HeaderSortColumn() ? MF_CHECKED : MF_STRING;
+        sortBy.AppendMenu(ticked, ID_LIST_SORT_FIRST + columns[i], headings.header[i].GetString());
+    }
     CMenu menu;
     menu.AppendMenu(idle, ID_LIST_COPY, "&Copy\tCtrl+C");
     menu.AppendMenu(idle, ID_LIST_COPY_ALL, "Copy &all");
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(idle, ID_LIST_EXPORT_CSV, "&Export as CSV...");
     menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_POPUP, sortBy, "Sort &by");
+    menu.AppendMenu(MF_STRING, ID_LIST_COLOURS, "What the c&olours mean");
+    menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(idle, ID_SKILL_CHART, "&Skill over time...\tF2");
-    switch (menu.TrackPopupMenu(x, y, list)) {
+    const UINT chosen = menu.TrackPopupMenu(x, y, list);
+    if (chosen >= ID_LIST_SORT_FIRST && chosen < ID_LIST_SORT_FIRST + 100) {
+        sorted.SortByHeader(static_cast<int>(chosen - ID_LIST_SORT_FIRST));
+        return TRUE;
+    }
+    switch (chosen) {
         case ID_LIST_COPY:
             CopyView(*list, true);
             break;
@@ -98,6 +118,9 @@ BOOL CFragoraDlg::OnListContextMenu(CWnd* source, LPARAM screenPoint)
             break;
         case ID_SKILL_CHART:
             OnSkillChart(SubjectAt(*list, screenPoint));
+            break;
+        case ID_LIST_COLOURS:
+            AfxMessageBox(ColourLegend(*list), MB_ICONINFORMATION);
             break;
         default:
             break;

@@ -35,7 +35,20 @@ BOOL CSortListCtrl::SortColumn(int column, BOOL ascending, int low, int high, BO
 {
     // One step on the user-interface thread: a header click cannot slip in
     // between the reads and writes of a row swap started by a worker.
-    return RunOnUiThread([&] { return SortRange(column, ascending, low, high, numeric); });
+    return RunOnUiThread([&] {
+        const BOOL sorted = SortRange(column, ascending, low, high, numeric);
+        if (sorted) ForgetHeaderOrder();
+        return sorted;
+    });
+}
+
+void CSortListCtrl::ForgetHeaderOrder()
+{
+    RunOnUiThread([&] {
+        if (!m_bHeaderOrder) return;
+        m_bHeaderOrder = false;
+        SetSortArrow(-1, TRUE);
+    });
 }
 
 BOOL CSortListCtrl::SortRange(int column, BOOL ascending, int low, int high, BOOL numeric)
@@ -119,6 +132,8 @@ void CSortListCtrl::OnColumnClick(int column)
     SetRedraw(FALSE);
     SortColumn(sortColumn, m_bAscending, 0, -1, IsNumericColumn(sortColumn));
     SetRedraw(TRUE);
+    m_bHeaderOrder = true;
+    SetSortArrow(column, m_bAscending);
 }
 
 COLORREF CSortListCtrl::GetRowTextColor(int row) const

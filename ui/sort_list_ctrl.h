@@ -22,6 +22,13 @@ public:
     // FALSE when the range holds fewer than two rows. The header-click state is
     // left alone.
     BOOL SortColumn(int column, BOOL ascending, int low, int high, BOOL numeric);
+    // Sorts as a click on the column's header does: the keyboard's way to it.
+    void SortByHeader(int column) { OnColumnClick(column); }
+    // The column the rows are in the order of a header sort by, or -1 when the
+    // program has put them in its own order since.
+    int HeaderSortColumn() const { return m_bHeaderOrder ? m_nSortColumn : -1; }
+    // The rows are in the program's own order again (refilled, or sorted by it).
+    void ForgetHeaderOrder();
     // TRUE when every cell of the column is empty or begins with a digit or '-'.
     BOOL IsNumericColumn(int column) const;
     // Hidden (zero-width) columns included.
@@ -41,6 +48,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The header's arrow shows the order of a header sort while the rows are in it.
+    bool m_bHeaderOrder = false;
+
     BOOL SortRange(int column, BOOL ascending, int low, int high, BOOL numeric);
     CString KeyOf(int row, int column, BOOL numeric) const;
     void SwapRows(int i, int j);

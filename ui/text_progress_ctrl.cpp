@@ -75,6 +75,8 @@ LRESULT CTextProgressCtrl::OnSetPos(int position)
 {
     if (GetSafeHwnd() == nullptr) return -1;
     const int previous = std::exchange(m_nPosition, position);
+    // The widget never hears of the position, so screen readers are told here.
+    if (position != previous) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE);
     CRect client;
     GetClientRect(&client);
     const int width = BarExtent(client.Width());

@@ -69,9 +69,47 @@ void DialogWindow::FocusFirstTabStop()
     }
 }
 
+namespace {
+
+bool HasFocusWithin(const QWidget* control, const QWidget* focus)
+{
+    return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+}  // namespace
+
+void DialogWindow::HoldFocusOf(QWidget* control)
+{
+    QWidget* focus = focusWidget();
+    if (!HasFocusWithin(control, focus)) return;
+    m_heldFocus = control;
+    focus->clearFocus();
+}
+
+void DialogWindow::ReturnHeldFocus(QWidget* control)
+{
+    if (m_heldFocus != control) return;
+    m_heldFocus = nullptr;
+    if (!focusWidget() && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogWindow::DropFocusOf(QWidget* control)
+{
+    if (m_heldFocus == control) m_heldFocus = nullptr;
+    QWidget* focus = focusWidget();
+    if (HasFocusWithin(control, focus)) focus->clearFocus();
+}
+
 void DialogWindow::reject()
 {
     DispatchCommand(IDCANCEL);
+}
+
+bool DialogWindow::TakenBeforeDispatch(WPARAM virtualKey)
+{
+    CWnd* focus = CWnd::FromWidget(focusWidget());
+    MSG msg{focus ? focus : m_dialog, WM_KEYDOWN, virtualKey, 0};
+    return m_dialog->PreTranslateMessage(&msg);
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event)
@@ -79,6 +117,7 @@ void DialogWindow::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (TakenBeforeDispatch(VK_RETURN)) return;
             if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
                 button->click();
             } else {
@@ -86,7 +125,7 @@ void DialogWindow::keyPressEvent(QKeyEvent* event)
             }
             return;
         case Qt::Key_Escape:
-            DispatchCommand(IDCANCEL);
+            if (!TakenBeforeDispatch(VK_ESCAPE)) DispatchCommand(IDCANCEL);
             return;
         default:
             QWidget::keyPressEvent(event);
@@ -277,6 +316,11 @@ void CDialog::GotoDlgCtrl(CWnd* control)
     if (control) control->SetFocus();
 }
 
+BOOL CDialog::HasFocusedControl() const
+{
+    return RunOnUiThread([&]() -> BOOL { return m_window && m_window->focusWidget(); });
+}
+
 void CDialog::NextDlgCtrl()
 {
     RunOnUiThread([&] {
@@ -284,12 +328,20 @@ void CDialog::NextDlgCtrl()
     });
 }
 
-void CDialog::AddAccelerator(WPARAM virtualKey, int commandId)
+void CDialog::AddAccelerator(WPARAM virtualKey, int commandId, BYTE modifiers)
 {
     RunOnUiThread([&] {
-        if (!m_window || virtualKey < 0x70 || virtualKey > 0x7B) return;
-        const int functionKey = Qt::Key_F1 + static_cast<int>(virtualKey - 0x70);
-        auto* shortcut = new QShortcut(QKeySequence(functionKey), m_window);
+        int key = 0;
+        if (virtualKey >= 0x70 && virtualKey <= 0x7B) {
+            key = Qt::Key_F1 + static_cast<int>(virtualKey - 0x70);
+        } else if (virtualKey >= 'A' && virtualKey <= 'Z') {
+            key = Qt::Key_A + static_cast<int>(virtualKey - 'A');
+        }
+        if (!m_window || key == 0) return;
+        if (modifiers & FCONTROL) key |= Qt::ControlModifier;
+        if (modifiers & FSHIFT) key |= Qt::ShiftModifier;
+        if (modifiers & FALT) key |= Qt::AltModifier;
+        auto* shortcut = new QShortcut(QKeySequence(key), m_window);
         DialogWindow* window = m_window;
         QObject::connect(shortcut, &QShortcut::activated, window,
                          [window, commandId] { window->DispatchCommand(commandId); });

@@ -12,7 +12,9 @@
 // Keys: Enter sends IDOK (or clicks the push button that has the focus),
 // Escape and the close box send IDCANCEL, F1 sends WM_HELP to the dialog; a
 // dialog that leaves WM_HELP to DefWindowProc passes it on to the dialog it
-// was opened over.
+// was opened over. Enter and Escape first pass the dialog's PreTranslateMessage
+// as WM_KEYDOWN (VK_RETURN, VK_ESCAPE; hwnd the control with the focus), which
+// may keep them from the dialog by returning TRUE.
 #pragma once
 
 #include <memory>
@@ -68,10 +70,17 @@ public:
 
     void GotoDlgCtrl(CWnd* control);
     void NextDlgCtrl();
+    // TRUE when a control of the dialog has the keyboard focus, or will have it
+    // again when the dialog is the active window again. Disabling the control
+    // with the focus keeps it for that control (see EnableWindow); hiding it
+    // leaves the dialog without one.
+    BOOL HasFocusedControl() const;
 
-    // While the dialog has the keyboard, the function key `virtualKey` (VK_F2 ..)
-    // sends the command `commandId` to OnCommand. Call it from OnInitDialog.
-    void AddAccelerator(WPARAM virtualKey, int commandId);
+    // While the dialog has the keyboard, the key `virtualKey` (a function key
+    // VK_F1..VK_F12 or a letter 'A'..'Z') with the `modifiers` held (FCONTROL,
+    // FSHIFT, FALT) sends the command `commandId` to OnCommand. Call it from
+    // OnInitDialog.
+    void AddAccelerator(WPARAM virtualKey, int commandId, BYTE modifiers = 0);
 
 protected:
     // Runs after the controls exist and before the dialog shows: the default

@@ -1,6 +1,7 @@
 // Builds a dialog's controls from its template: one widget per control, placed
 // in pixels from dialog units with the dialog font's base units, named after
 // its id, with the object GetDlgItem hands out for it.
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -139,22 +141,37 @@ QWidget* MakeCombo(QWidget* parent, int listHeight)
 // Tab leaves the picker as it leaves every other control (Qt would walk its
 // fields first); the arrow keys still move between the fields.
 //
-// The dialog hears of the user's changes once the picker has been still for a
-// moment: its handler starts a run that disables the picker, so telling it of
+// The dialog hears of a new value once the user has settled on it: a typed
+// date with Enter or when the user moves on to another control; a date of the
+// drop-down calendar with Enter or a click on it (the arrow keys only move
+// within the calendar, and Escape or a click elsewhere puts the date back); a
+// step of the arrow keys or the wheel once the picker has been still for a
+// moment. Its handler starts a run that disables the picker, so telling it of
 // every key press would swallow the presses that follow (three quick presses
-// of Down would move the date by one day).
+// of Down would move the date by one day) and, for a typed date, take every
+// part of it as a date of its own.
+//
+// The calendar is made the first time it drops down (making one takes as long
+// as the rest of the main window), so what it needs is given when it shows: the
+// picker's colours and, for pickers at the right of the window, a place
+// right-aligned to the picker and inside the window.
 class DateTimePicker : public QDateTimeEdit {
 public:
-    explicit DateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
+    DateTimePicker(QWidget* parent, bool rightAligned)
+        : QDateTimeEdit(parent), m_rightAligned(rightAligned)
     {
+        setCalendarPopup(true);
+        setKeyboardTracking(false);
         m_settle.setSingleShot(true);
         m_settle.setInterval(kSettleMilliseconds);
-        connect(&m_settle, &QTimer::timeout, this, [this] {
-            if (isEnabled()) SendNotifyToDialog(this, DTN_DATETIMECHANGE);
-        });
-        // A disabled picker is changed only by the program, which raises nothing.
+        connect(&m_settle, &QTimer::timeout, this, [this] { Commit(); });
         connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
-            if (isEnabled() && !property(kProgramChangeProperty).toBool()) m_settle.start();
+            // The program's own changes are what the dialog knows already.
+            if (property(kProgramChangeProperty).toBool()) {
+                m_told = dateTime();
+            } else if (!m_inCalendar) {
+                m_settle.start();
+            }
         });
     }
 
@@ -162,12 +179,20 @@ protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
     // Alt+Down and F4 drop the calendar down, as they open any drop-down list;
-    // the toolkit would step the day instead.
+    // the toolkit would step the day instead. Enter takes a typed date and
+    // stays in the picker.
     void keyPressEvent(QKeyEvent* event) override
     {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter) {
+            QDateTimeEdit::keyPressEvent(event);
+            event->accept();
+            Commit();
+            return;
+        }
         const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
         const bool f4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier;
-        if (!(altDown || f4) || !calendarPopup()) {
+        if (!(altDown || f4)) {
             QDateTimeEdit::keyPressEvent(event);
             return;
         }
@@ -185,60 +210,102 @@ protected:
         QCoreApplication::sendEvent(this, &press);
     }
 
-private:
-    static constexpr int kSettleMilliseconds = 400;
-    QTimer m_settle;
-};
-
-// A picker's drop-down calendar is made the first time it drops down (making
-// one takes as long as the rest of the main window), so what it needs is given
-// when the picker adds it: the picker's colours and, for pickers at the right of
-// the window, a place right-aligned to the picker and inside the window.
-class DropDownCalendar : public QObject {
-public:
-    DropDownCalendar(QDateTimeEdit* picker, bool rightAligned)
-        : QObject(picker), m_picker(picker), m_rightAligned(rightAligned)
+    // Moving on to another control takes a typed date; the focus going to the
+    // calendar, to another window or away by the program's doing does not.
+    void focusOutEvent(QFocusEvent* event) override
     {
-        picker->installEventFilter(this);
+        QDateTimeEdit::focusOutEvent(event);
+        switch (event->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::MouseFocusReason:
+            case Qt::ShortcutFocusReason:
+                Commit();
+                break;
+            default:
+                break;
+        }
     }
 
-protected:
+    void childEvent(QChildEvent* event) override
+    {
+        QDateTimeEdit::childEvent(event);
+        if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_picker) {
-            if (event->type() == QEvent::ChildAdded) {
-                QObject* child = static_cast<QChildEvent*>(event)->child();
-                if (child->isWidgetType()) child->installEventFilter(this);
-            }
-            return false;
+        auto* popup = qobject_cast<QWidget*>(watched);
+        if (!popup || !popup->isWindow()) return QDateTimeEdit::eventFilter(watched, event);
+        if (event->type() == QEvent::Show) CalendarShown(popup);
+        if (event->type() == QEvent::Hide && m_inCalendar) {
+            // The calendar tells of a choice after it has closed itself.
+            QMetaObject::invokeMethod(this, [this] { CalendarClosed(); }, Qt::QueuedConnection);
         }
-        auto* popup = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Show && popup->isWindow()) {
-            ApplyCalendarColours(m_picker);
-            if (m_rightAligned) PlaceRightAligned(popup);
-        }
-        return false;
+        return QDateTimeEdit::eventFilter(watched, event);
     }
 
 private:
+    void CalendarShown(QWidget* popup)
+    {
+        ApplyCalendarColours(this);
+        if (m_rightAligned) PlaceRightAligned(popup);
+        m_inCalendar = true;
+        m_chosenInCalendar = false;
+        m_beforeCalendar = dateTime();
+        auto* calendar = popup->findChild<QCalendarWidget*>();
+        if (calendar && calendar != m_hookedCalendar) {
+            m_hookedCalendar = calendar;
+            connect(calendar, &QCalendarWidget::activated, this, [this] { m_chosenInCalendar = true; });
+            connect(calendar, &QCalendarWidget::clicked, this, [this] { m_chosenInCalendar = true; });
+        }
+    }
+
+    void CalendarClosed()
+    {
+        if (!m_inCalendar) return;
+        if (m_chosenInCalendar) {
+            m_inCalendar = false;
+            Commit();
+            return;
+        }
+        // Still marked as in the calendar, so putting the date back is no change.
+        setDateTime(m_beforeCalendar);
+        m_inCalendar = false;
+    }
+
     void PlaceRightAligned(QWidget* popup) const
     {
-        const QRect window = m_picker->window()->geometry();
-        const QPoint corner = m_picker->mapToGlobal(m_picker->rect().bottomRight());
+        const QRect window = this->window()->geometry();
+        const QPoint corner = mapToGlobal(rect().bottomRight());
         const int left = std::max(window.left(), corner.x() + 1 - popup->width());
         popup->move(left, corner.y() + 1);
     }
 
-    QDateTimeEdit* m_picker;
-    bool m_rightAligned;
+    // Tells the dialog of a value it has not heard of. A disabled picker tells
+    // nothing: only the program changes it, and what it holds is read at the
+    // next exchange.
+    void Commit()
+    {
+        m_settle.stop();
+        if (!isEnabled() || dateTime() == m_told) return;
+        m_told = dateTime();
+        SendNotifyToDialog(this, DTN_DATETIMECHANGE);
+    }
+
+    static constexpr int kSettleMilliseconds = 400;
+    const bool m_rightAligned;
+    QTimer m_settle;
+    QDateTime m_told;  // the value the dialog knows
+    bool m_inCalendar = false;
+    bool m_chosenInCalendar = false;
+    QDateTime m_beforeCalendar;
+    QPointer<QCalendarWidget> m_hookedCalendar;
 };
 
 QWidget* MakeDateTime(QWidget* parent, const ControlResource& c)
 {
-    auto* edit = new DateTimePicker(parent);
-    edit->setCalendarPopup(true);
-    new DropDownCalendar(edit, c.style & kCalendarRightAlign);
-    return edit;
+    return new DateTimePicker(parent, c.style & kCalendarRightAlign);
 }
 
 QWidget* MakeList(QWidget* parent, const ControlResource& c)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <vector>
 
 #include "platform/window/window_types.h"
@@ -20,6 +21,16 @@ public:
     LRESULT DispatchNotify(int id, int code);
     void FocusNext() { focusNextChild(); }
     void FocusFirstTabStop();
+
+    // The toolkit passes the focus of a control that is disabled or hidden on to
+    // the next one, so a run that disables a row of controls would walk it through
+    // all of them. Here the focus stays with the window instead: a control that
+    // is disabled gets it back when enabled again, unless the user has put it
+    // elsewhere meanwhile; one that is hidden leaves the window without a focused
+    // control, for the program to place it.
+    void HoldFocusOf(QWidget* control);
+    void ReturnHeldFocus(QWidget* control);
+    void DropFocusOf(QWidget* control);
 
 public slots:
     void reject() override;
@@ -40,9 +51,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Offers Enter or Escape to the dialog's PreTranslateMessage; true when it kept it.
+    bool TakenBeforeDispatch(WPARAM virtualKey);
     void LayOutStretchBand();
 
     CDialog* m_dialog;
+    QPointer<QWidget> m_heldFocus;  // disabled while it had the focus
     std::vector<PlacedControl> m_placed;
     int m_designHeight = 0;
     int m_bandTop = 0;

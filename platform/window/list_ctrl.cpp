@@ -529,6 +529,22 @@ int CListCtrl::HitTestScreen(CPoint screenPoint) const
     });
 }
 
+BOOL CListCtrl::SetSortArrow(int column, BOOL ascending)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        auto* view = WidgetAs<ReportView>(this);
+        if (!view) return FALSE;
+        const int treeColumn = view->TreeColumn(column);
+        QHeaderView* header = view->header();
+        header->setSortIndicatorShown(treeColumn >= 0);
+        if (treeColumn >= 0) {
+            header->setSortIndicator(treeColumn,
+                                     ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        }
+        return TRUE;
+    });
+}
+
 BOOL CListCtrl::SetBkColor(COLORREF colour)
 {
     return RunOnUiThread([&]() -> BOOL {

@@ -105,6 +105,10 @@ public:
     // The row at a point of the screen, or -1 (the header, or below the last row).
     int HitTestScreen(CPoint screenPoint) const;
 
+    // Shows the header's sort arrow on `column`, pointing up for ascending;
+    // -1 (or a key column) shows none.
+    BOOL SetSortArrow(int column, BOOL ascending);
+
     BOOL SetBkColor(COLORREF colour);
     COLORREF GetBkColor() const;
     DWORD SetExtendedStyle(DWORD style);

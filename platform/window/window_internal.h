@@ -83,6 +83,9 @@ LRESULT ProgressBarDefaultProc(QProgressBar* bar, UINT message, WPARAM wParam, L
 
 // Lets screen readers act on the controls as the mouse does; once per process.
 void InstallAccessibleControls();
+// The object name of the hidden child through which a window's notices reach
+// screen readers.
+inline const char* const kNoticeObjectName = "screen_reader_notice";
 // Makes Shift+F10 open the context menu of the widget with the keyboard focus,
 // as the menu key does; once per process.
 void InstallKeyboardMenuKey();

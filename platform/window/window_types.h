@@ -15,6 +15,7 @@ using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
 using COLORREF = std::uint32_t;  // 0x00BBGGRR: red in the low byte
+using BYTE = std::uint8_t;
 
 constexpr COLORREF RGB(int r, int g, int b)
 {
@@ -83,9 +84,17 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_USER = 0x0400;
+// Accessibility events a control raises itself (CWnd::NotifyWinEvent).
+constexpr DWORD EVENT_OBJECT_VALUECHANGE = 0x800E;
+
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_F2 = 0x71;
+
+// Modifier flags of an accelerator key.
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
 
 // Progress bar messages. The control's own default procedure answers the
 // standard ones; a derived control may answer them itself.
@@ -175,4 +184,11 @@ struct CRect {
     void OffsetRect(int dx, int dy) { *this = CRect(left + dx, top + dy, right + dx, bottom + dy); }
 
     friend bool operator==(const CRect&, const CRect&) = default;
+};
+
+// Where a top-level window is when it is neither minimised nor maximised, in
+// screen pixels. Unlike on Windows the rectangle is the window's own area,
+// without the frame the desktop draws around it.
+struct WINDOWPLACEMENT {
+    CRect rcNormalPosition;
 };

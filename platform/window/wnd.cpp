@@ -1,6 +1,7 @@
 #include "platform/window/wnd.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -9,9 +10,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <algorithm>
 #include <cstring>
 
+#include "platform/window/dialog_window.h"
 #include "platform/window/ui_thread.h"
 #include "platform/window/window_internal.h"
 
@@ -106,7 +109,11 @@ BOOL CWnd::EnableWindow(BOOL enable)
     return RunOnUiThread([&]() -> BOOL {
         if (!m_widget) return FALSE;
         const BOOL wasDisabled = !m_widget->isEnabled();
+        auto* dialog = qobject_cast<DialogWindow*>(m_widget->window());
+        if (dialog == m_widget) dialog = nullptr;
+        if (dialog && !enable) dialog->HoldFocusOf(m_widget);
         m_widget->setEnabled(enable != FALSE);
+        if (dialog && enable) dialog->ReturnHeldFocus(m_widget);
         return wasDisabled;
     });
 }
@@ -130,6 +137,8 @@ BOOL CWnd::ShowWindow(int showCommand)
     return RunOnUiThread([&]() -> BOOL {
         if (!m_widget) return FALSE;
         const BOOL wasVisible = !m_widget->isHidden();
+        auto* dialog = qobject_cast<DialogWindow*>(m_widget->window());
+        if (dialog && dialog != m_widget && showCommand == SW_HIDE) dialog->DropFocusOf(m_widget);
         m_widget->setVisible(showCommand != SW_HIDE);
         return wasVisible;
     });
@@ -164,6 +173,89 @@ CString CWnd::GetWindowText() const
 int CWnd::GetWindowTextLength() const
 {
     return static_cast<int>(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXTLENGTH));
+}
+
+void CWnd::NotifyWinEvent(DWORD event)
+{
+    RunOnUiThread([&] {
+        if (!m_widget || event != EVENT_OBJECT_VALUECHANGE) return;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_widget);
+        QAccessibleValueInterface* value = accessible ? accessible->valueInterface() : nullptr;
+        if (!value) return;
+        QAccessibleValueChangeEvent change(m_widget, value->currentValue());
+        QAccessible::updateAccessibility(&change);
+    });
+}
+
+void CWnd::Announce(const CString& text)
+{
+    RunOnUiThread([&] {
+        if (!m_widget) return;
+        // A notification that shows is what screen readers speak at once. The
+        // notice is one pixel that paints nothing: it is there for them, not for
+        // the eye.
+        QWidget* window = m_widget->window();
+        auto* notice = window->findChild<QWidget*>(kNoticeObjectName, Qt::FindDirectChildrenOnly);
+        if (!notice) {
+            notice = new QWidget(window);
+            notice->setObjectName(kNoticeObjectName);
+            notice->setGeometry(0, 0, 1, 1);
+            notice->setFocusPolicy(Qt::NoFocus);
+        }
+        notice->hide();
+        notice->setAccessibleName(ToQt(text));
+        notice->show();
+    });
+}
+
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const
+{
+    return RunOnUiThread([&]() -> BOOL {
+        if (!m_widget) return FALSE;
+        QWidget* window = m_widget->window();
+        const QRect normal = window->isVisible() ? window->normalGeometry() : window->geometry();
+        placement->rcNormalPosition =
+            CRect(normal.left(), normal.top(), normal.left() + normal.width(),
+                  normal.top() + normal.height());
+        return TRUE;
+    });
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
+{
+    return RunOnUiThread([&]() -> BOOL {
+        if (!m_widget) return FALSE;
+        QWidget* window = m_widget->window();
+        const CRect& wanted = placement->rcNormalPosition;
+        QRect place(wanted.left, wanted.top, wanted.Width(), wanted.Height());
+        const QScreen* screen = QGuiApplication::screenAt(place.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect free = screen->availableGeometry();
+            place.setHeight(std::clamp(place.height(), window->minimumHeight(),
+                                       std::max(window->minimumHeight(), free.height())));
+            place.moveLeft(std::clamp(place.left(), free.left(),
+                                      std::max(free.left(), free.right() + 1 - place.width())));
+            place.moveTop(std::clamp(place.top(), free.top(),
+                                     std::max(free.top(), free.bottom() + 1 - place.height())));
+        }
+        window->setGeometry(place);
+        return TRUE;
+    });
+}
+
+void CWnd::SetForegroundWindow()
+{
+    RunOnUiThread([&] {
+        if (!m_widget) return;
+        for (QWidget* window : {m_widget->window(), QApplication::activeModalWidget()}) {
+            if (!window) continue;
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    });
 }
 
 CWnd* CWnd::SetFocus()

@@ -70,7 +70,9 @@ public:
     CWnd* GetDlgItem(int id) const;
     CWnd* GetParent() const;
 
-    // Returns TRUE when the window was disabled before.
+    // Returns TRUE when the window was disabled before. A control of a dialog
+    // that is disabled while it has the focus keeps it from passing on, and
+    // takes it back when enabled again (CDialog::HasFocusedControl).
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     // Returns TRUE when the window was visible before.
@@ -88,6 +90,23 @@ public:
     // Shown when the mouse rests on the window, and read by screen readers as its
     // description.
     void SetToolTip(const CString& text);
+
+    // Tells screen readers of a change they cannot see for themselves:
+    // EVENT_OBJECT_VALUECHANGE for a control that keeps its value itself, such as
+    // a progress bar that answers PBM_SETPOS on its own.
+    void NotifyWinEvent(DWORD event);
+    // Has screen readers say `text` now, wherever the focus is: a notice of this
+    // window, such as the status a run ended with.
+    void Announce(const CString& text);
+
+    // The top-level window this window belongs to. Placing it moves it fully
+    // onto the screen it is mostly on (the primary screen when it is on none),
+    // lower when it does not fit; a desktop may still place it as it pleases.
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
+    // Brings the top-level window, and any dialog or message box it waits for,
+    // to the front of the desktop and gives it the keyboard.
+    void SetForegroundWindow();
 
     CWnd* SetFocus();
     // The window with the keyboard focus, or nullptr.

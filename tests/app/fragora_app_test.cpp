@@ -9,6 +9,7 @@
 #include "db/kill_db.h"
 #include "platform/fake_wine_prefix.h"
 #include "platform/profile_file.h"
+#include "platform/single_instance.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/test_seams.h"
 #include "support/current_directory.h"
@@ -138,3 +139,21 @@ TEST(FragoraApp, ADatabaseThatCannotBeOpenedIsNamedWithItsPathAndTheDataSource)
 }
 
 }  // namespace
+
+// Started again while it runs, the program brings its window forward instead
+// of opening a second one on top of it.
+TEST(FragoraApp, ASecondStartWithTheSameFolderBringsTheFirstForward)
+{
+    MainWindowFixture program;
+    const EnvironmentVariable programDir("FRAGORA_PROGRAM_DIR", program.programDir());
+    // The running program as the second start meets it.
+    SingleInstance running(program.programDir());
+    ASSERT_TRUE(running.IsFirst());
+    bool asked = false;
+    running.OnShowRequest([&] { asked = true; });
+
+    // No window opens: one would find no driver and end the test.
+    EXPECT_EQ(theApp.InitInstance(), FALSE);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return asked; }));
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+}

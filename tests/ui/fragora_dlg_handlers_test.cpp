@@ -7,10 +7,12 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <set>
 
+#include "platform/profile_file.h"
 #include "platform/window/test_seams.h"
 #include "support/main_window_fixture.h"
 
@@ -384,6 +386,38 @@ TEST(FragoraDlgHandlers, TheNextStartShowsTheLastViewAndTheTimeMenuOffersQuickRa
         EXPECT_EQ(Check(dlg, IDC_MODE_ENEMIES), BST_CHECKED);
         EXPECT_TRUE(dlg.m_listEnemies.IsWindowVisible());
         EXPECT_FALSE(dlg.m_listWeapons.IsWindowVisible());
+    });
+}
+
+TEST(FragoraDlgHandlers, TheNextStartShowsTheWindowWhereItWasWithTheWinnerChosen)
+{
+    MainWindowFixture window;
+    window.database().InsertKills(
+        {{20240101, 120000, "Major", "Bob", "Ak-74"}, {20240101, 120100, "Bob", "Cid", "Ak-74"}});
+    QRect placed;
+    window.Run([&](CFragoraDlg& dlg) {
+        auto* winner = Control<QComboBox>(dlg, IDC_WINNER);
+        winner->setCurrentIndex(winner->findText("Bob"));
+        PressKey(dlg, Qt::Key_Return);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        QWidget* top = dlg.GetWidget();
+        top->setGeometry(top->x() + 40, top->y() + 30, top->width(), top->height() - 50);
+        placed = top->geometry();
+    });
+    window.Run([&](CFragoraDlg& dlg) {
+        EXPECT_EQ(dlg.m_cbWinner.GetWindowText(), "Bob");
+        EXPECT_EQ(dlg.m_cbLoser.GetCount(), 1) << "Bob's victims";
+        EXPECT_EQ(dlg.GetWidget()->geometry(), placed);
+    });
+
+    // A place off every screen (a screen since unplugged) comes back onto one.
+    const std::string ini = window.database().folder().file("Fragora.INI");
+    WritePrivateProfileString("VIEW", "WINDOW_LEFT", "5000", ini.c_str());
+    WritePrivateProfileString("VIEW", "WINDOW_TOP", "-900", ini.c_str());
+    window.Run([&](CFragoraDlg& dlg) {
+        const QRect free = dlg.GetWidget()->screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(dlg.GetWidget()->geometry()));
+        EXPECT_EQ(dlg.GetWidget()->height(), placed.height());
     });
 }
 

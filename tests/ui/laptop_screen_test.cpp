@@ -1,7 +1,7 @@
 // On a 1366x768 laptop screen at every usual scale (1, 1.5 and 2, set by the
-// test's environment) the main window, the demo player and the skill chart open
-// inside the screen with each of their controls inside the window; the two
-// dialogs may be made taller, their lists taking the room.
+// test's environment) the main window, the demo player, the readme and the skill
+// chart open inside the screen with each of their controls inside the window;
+// the dialogs may be made taller, their lists or text taking the room.
 #include <gtest/gtest.h>
 #include <QChartView>
 #include <QDateTime>
@@ -15,6 +15,7 @@
 #include "support/main_window_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/demo_player_dlg.h"
+#include "ui/readme_dlg.h"
 
 namespace {
 
@@ -99,6 +100,21 @@ TEST(LaptopScreen, TheDemoPlayerFitsAndItsListTakesTheRoom)
         ExpectOnScreen(dialog.GetWidget(), "demo player");
         ExpectListTakesTheRoom(dialog, IDC_DEMOS, IDCANCEL);
         Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST(LaptopScreen, TheReadmeFitsAndItsTextTakesTheRoom)
+{
+    CReadmeDlg dialog;
+    SetNextDialogDriver([&](CDialog&) {
+        ExpectOnScreen(dialog.GetWidget(), "readme");
+        QWidget* window = dialog.GetWidget();
+        QWidget* text = ControlWidget(dialog, IDC_README_TEXT);
+        const int margin = window->height() - text->geometry().bottom();
+        window->resize(window->width(), window->height() + 100);
+        EXPECT_EQ(window->height() - text->geometry().bottom(), margin);
+        dialog.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }

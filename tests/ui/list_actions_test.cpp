@@ -1,7 +1,8 @@
-// Copy and CSV export from the main window's lists.
+// Copy, CSV export, sorting and the colours' legend from the main window's lists.
 #include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QTest>
 #include <filesystem>
 
@@ -85,8 +86,11 @@ TEST(ListActions, MenuOffersCopyCopyAllExportAndChartAndCopiesTheChosenRows)
         ChooseFromMenu(dlg, IDC_ENEMIES, second, ID_LIST_COPY);
         const auto menus = TakeShownMenus();
         ASSERT_EQ(menus.size(), 1U);
-        const std::vector<CString> commands = {"&Copy\tCtrl+C", "Copy &all", "&Export as CSV...",
-                                               "&Skill over time...\tF2"};
+        const std::vector<CString> commands = {"&Copy\tCtrl+C",   "Copy &all",
+                                               "&Export as CSV...", "Sort &by",
+                                               "Enemy",             "Kills",
+                                               "Deaths",            "Skill",
+                                               "What the c&olours mean", "&Skill over time...\tF2"};
         EXPECT_EQ(menus[0], commands);
         const std::string header = "Enemy\tKills\tDeaths\tSkill\n";
         const std::string bob = "Bob\t1\t3\t25.00\n";
@@ -169,5 +173,85 @@ TEST(ListActions, ExportThatCannotBeWrittenSaysSoAndLeavesNoPartialFile)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()),
                                 std::filesystem::directory_iterator()),
                   before);
+    });
+}
+
+namespace {
+
+// The list's header arrow: its column and whether it points up, or -1 when none shows.
+std::pair<int, bool> SortArrow(CDialog& dlg, int listId)
+{
+    const QHeaderView* header = Control<QTreeWidget>(dlg, listId)->header();
+    if (!header->isSortIndicatorShown()) return {-1, false};
+    return {header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::AscendingOrder};
+}
+
+std::vector<std::string> Column(const CListCtrl& list, int column)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        texts.push_back(list.GetItemText(row, column).str());
+    return texts;
+}
+
+}  // namespace
+
+// The headers cannot take the keyboard; the menu sorts as they do, ticks the
+// column the rows are sorted by, and the arrow on the header shows it until the
+// program puts the rows in its own order again.
+TEST(ListActions, TheMenuSortsByAColumnAsItsHeaderDoesAndTheHeaderShowsTheArrow)
+{
+    MainWindowFixture window;
+    InsertKills(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS).first, -1) << "the program's own order has none";
+        // From the totals row the weapon rows are sorted.
+        ChooseFromMenuByKey(dlg, IDC_TOTAL, ID_LIST_SORT_FIRST + 0);
+        EXPECT_EQ(Column(dlg.m_listWeapons, 0),
+                  (std::vector<std::string>{"Ak-74", "Barrett", kKnife}));
+        EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS), std::pair(0, true));
+        ChooseFromMenuByKey(dlg, IDC_WEAPONS, ID_LIST_SORT_FIRST + 0);
+        EXPECT_EQ(Column(dlg.m_listWeapons, 0),
+                  (std::vector<std::string>{kKnife, "Barrett", "Ak-74"}));
+        EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS), std::pair(0, false));
+        // The shown skill sorts by its key; the arrow stands on the shown column.
+        TakeShownMenus();
+        ChooseFromMenuByKey(dlg, IDC_WEAPONS, ID_LIST_SORT_FIRST + 4);
+        EXPECT_EQ(Column(dlg.m_listWeapons, 4),
+                  (std::vector<std::string>{"-100.0", "75.0", "100.0"}));
+        EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS), std::pair(4, true));
+        const std::vector<CString> sortBy = {"Weapon", "Winner", "Loser", "Suicides", "Skill"};
+        const auto menus = TakeShownMenus();
+        ASSERT_EQ(menus.size(), 1U);
+        EXPECT_EQ(std::vector<CString>(menus[0].begin() + 4, menus[0].begin() + 9), sortBy);
+
+        // A recount puts the rows in the program's order: by skill, no arrow.
+        Click(dlg, IDC_FILTER_LOSER);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS).first, -1);
+
+        ShowTopEnemies(dlg, 2);
+        ChooseFromMenuByKey(dlg, IDC_ENEMIES, ID_LIST_SORT_FIRST + 1);
+        EXPECT_EQ(Column(dlg.m_listEnemies, 0), (std::vector<std::string>{"Bob", kRene}));
+        EXPECT_EQ(SortArrow(dlg, IDC_ENEMIES), std::pair(1, true));
+        Click(dlg, IDC_FILTER_TIME);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_EQ(SortArrow(dlg, IDC_ENEMIES).first, -1) << "refilled rows are in no header's order";
+    });
+}
+
+TEST(ListActions, TheMenuExplainsTheRowColoursToTheKeyboard)
+{
+    MainWindowFixture window;
+    InsertKills(window.database());
+    window.Run([](CFragoraDlg& dlg) {
+        TakeShownMessageBoxes();
+        SetNextMessageBoxAnswer(IDOK);
+        ChooseFromMenuByKey(dlg, IDC_WEAPONS, ID_LIST_COLOURS);
+        const auto boxes = TakeShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes[0].text, dlg.m_listWeapons.GetWidget()->toolTip().toLatin1().constData());
+        EXPECT_NE(boxes[0].text.Find("the chosen player's skill"), -1) << boxes[0].text.str();
+        EXPECT_EQ(boxes[0].icon, MB_ICONINFORMATION);
     });
 }

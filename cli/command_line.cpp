@@ -27,9 +27,12 @@ const char* const kUsageText =
     "  trend --winner NICK [--loser NICK] [--from TIME] [--to TIME]\n"
     "      the skill of NICK over time (against one enemy), per play session or,\n"
     "      over more than 60 sessions, per day\n"
-    "  serve [--listen HOST:PORT]\n"
+    "  serve [--listen HOST:PORT] [--max-connections N]\n"
+    "        [--max-connections-per-address N]\n"
     "      the statistics as web pages and JSON for a browser, read-only, at\n"
-    "      http://127.0.0.1:8080/ by default, until stopped (SIGTERM or Ctrl-C)\n"
+    "      http://127.0.0.1:8080/ by default, until stopped (SIGTERM or Ctrl-C);\n"
+    "      at most N connections at once (default 1024), and N from one client\n"
+    "      address (default 128): beyond, a request is answered 503\n"
     "  import GAME_DIR [--backup|--no-backup] [--join-multiple|--no-join-multiple]\n"
     "         [--default-nick NICK] [--follow]\n"
     "      stores the kills of every kill log of the game folder; once the game is\n"
@@ -86,6 +89,8 @@ const std::vector<OptionRule> kOptionRules = {
     {"--min-kills", true, {StatsCommand::Players}},
     {"--sort", true, {StatsCommand::Players}},
     {"--listen", true, {StatsCommand::Serve}},
+    {"--max-connections", true, {StatsCommand::Serve}},
+    {"--max-connections-per-address", true, {StatsCommand::Serve}},
     {"--backup", false, {StatsCommand::Import}},
     {"--no-backup", false, {StatsCommand::Import}},
     {"--join-multiple", false, {StatsCommand::Import}},
@@ -166,6 +171,13 @@ std::string Apply(CommandLine& line, const std::string& name, const std::string&
             return "option --listen: '" + value + "' is no HOST:PORT";
         line.listenHost = host;
         line.listenPort = static_cast<int>(*port);
+    }
+    if (name == "--max-connections" || name == "--max-connections-per-address") {
+        const std::optional<long long> count = CountFromText(value);
+        if (!count || *count < 1 || *count > 100000)
+            return "option " + name + ": '" + value + "' is no number from 1 to 100000";
+        (name == "--max-connections" ? line.maxConnections : line.maxConnectionsPerAddress) =
+            static_cast<size_t>(*count);
     }
     if (name == "--backup" || name == "--no-backup") line.backup = name == "--backup";
     if (name == "--join-multiple" || name == "--no-join-multiple")

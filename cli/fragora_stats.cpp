@@ -315,6 +315,9 @@ int RunServe(const CommandLine& line, const Settings& settings)
     ServeOptions options;
     options.host = line.listenHost;
     options.port = line.listenPort;
+    if (line.maxConnections) options.maxConnections = *line.maxConnections;
+    if (line.maxConnectionsPerAddress)
+        options.maxConnectionsPerAddress = *line.maxConnectionsPerAddress;
     return RunWebServer(options,
                         [&line, &settings](CKillDb& db) { return Connect(db, line, settings); });
 }

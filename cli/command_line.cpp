@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "report/latin1_text.h"
@@ -80,7 +81,10 @@ const std::vector<StatsCommand> kRangedCommands = {StatsCommand::Weapons, StatsC
 const std::vector<OptionRule> kOptionRules = {
     {"--dsn", true, {}},
     {"--database", true, {}},
-    {"--format", true, {}},
+    {"--format",
+     true,
+     {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Nicks, StatsCommand::Players,
+      StatsCommand::Trend, StatsCommand::Import}},
     {"--winner", true, {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Trend}},
     {"--loser", true, {StatsCommand::Weapons, StatsCommand::Trend}},
     {"--victims-of", true, {StatsCommand::Nicks}},
@@ -255,11 +259,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         return Failure("no command given");
     }
     line.command = *command;
+    std::set<const OptionRule*> given;
     for (const auto& [rule, value] : options) {
         if (!Allowed(*rule, line.command))
             return Failure(std::string("option ") + rule->name + " does not go with this command");
         const std::string error = Apply(line, rule->name, value);
         if (!error.empty()) return Failure(error);
+        // Even with the same value twice: a doubled option is mostly a line put together
+        // wrongly, and which of two values counts is not for the program to guess.
+        if (!given.insert(rule).second)
+            return Failure(std::string("option ") + rule->name + " is given twice");
     }
     if (line.question.fromKey && line.question.toKey &&
         *line.question.toKey < *line.question.fromKey)

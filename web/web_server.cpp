@@ -168,18 +168,25 @@ int WebServer::Start()
         files.rlim_cur = std::min<rlim_t>(files.rlim_max, hardTotal + 64);
         setrlimit(RLIMIT_NOFILE, &files);
     }
+    const unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO |
+                               MHD_ALLOW_SUSPEND_RESUME | (ipv6 ? MHD_USE_IPv6 : 0);
+    // clang-format off
     m_daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME |
-            (ipv6 ? MHD_USE_IPv6 : 0),
-        0, nullptr, nullptr, &WebServer::HandleRequest, this, MHD_OPTION_SOCK_ADDR,
-        reinterpret_cast<sockaddr*>(&address), MHD_OPTION_LISTEN_BACKLOG_SIZE,
-        static_cast<unsigned int>(SOMAXCONN), MHD_OPTION_CONNECTION_LIMIT, hardTotal,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, hardPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
-        static_cast<unsigned int>(m_options.idleTimeout.count()),
+        flags, 0, nullptr, nullptr, &WebServer::HandleRequest, this,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+        MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<unsigned int>(SOMAXCONN),
+        MHD_OPTION_CONNECTION_LIMIT, hardTotal,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, hardPerAddress,
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(m_options.idleTimeout.count()),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_options.requestHeadBytes,
-        MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_URI_LOG_CALLBACK, &WebServer::BeginRequest,
-        this, MHD_OPTION_NOTIFY_COMPLETED, &WebServer::EndRequest, this,
-        MHD_OPTION_NOTIFY_CONNECTION, &WebServer::ConnectionChanged, this, MHD_OPTION_END);
+        // NOTE: the library's strict mode answers a request without Host with its own
+        // head sent twice; the Host is checked here instead.
+        MHD_OPTION_STRICT_FOR_CLIENT, 0,
+        MHD_OPTION_URI_LOG_CALLBACK, &WebServer::BeginRequest, this,
+        MHD_OPTION_NOTIFY_COMPLETED, &WebServer::EndRequest, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &WebServer::ConnectionChanged, this,
+        MHD_OPTION_END);
+    // clang-format on
     if (!m_daemon) return 0;
     const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
     return info ? info->port : 0;
@@ -242,9 +249,13 @@ void WebServer::EndRequest(void*, MHD_Connection* connection, void** context,
                   std::chrono::duration<double, std::milli>(Clock::now() - exchange->start).count())
                   .str()
             : "-";
+    // A request the library refused itself was never seen whole: "-" for what is unknown.
+    const auto shown = [](const std::string& text) {
+        return text.empty() ? std::string("-") : LogEscaped(text);
+    };
     std::fprintf(stderr, "%s \"%s %s %s\" %s %zu %s\n", visitor ? visitor->address.c_str() : "-",
-                 LogEscaped(exchange->method).c_str(), LogEscaped(exchange->target).c_str(),
-                 LogEscaped(exchange->version).c_str(),
+                 shown(exchange->method).c_str(), shown(exchange->target).c_str(),
+                 shown(exchange->version).c_str(),
                  exchange->status ? std::to_string(exchange->status).c_str() : "-", exchange->bytes,
                  took.c_str());
     delete exchange;
@@ -292,6 +303,9 @@ std::optional<WebResponse> WebServer::Refusal(MHD_Connection* connection, const 
         return WebResponse{503, kText,
                            "Too many connections are open; close some and try again in a "
                            "moment.\n"};
+    if (exchange.version == MHD_HTTP_VERSION_1_1 &&
+        !MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
+        return WebResponse{400, kText, "An HTTP/1.1 request names its Host.\n"};
     if (exchange.method != "GET" && exchange.method != "HEAD")
         return WebResponse{405, kText, "Only GET and HEAD are answered here.\n"};
     // Nothing here reads a body: the request is refused before it is read, and its

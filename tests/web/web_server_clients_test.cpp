@@ -174,9 +174,14 @@ TEST_F(WebServerClients, HostIsRequiredAndRangesAreIgnored)
         connection.Send(request);
         return connection.Receive();
     };
-    const auto noHost = exchange("GET /api/nicks HTTP/1.1\r\n\r\n");
+    LoopbackConnection connection(server->port(), "127.0.0.1", kPatienceSeconds);
+    connection.Send("GET /api/nicks HTTP/1.1\r\n\r\n");
+    const auto noHost = connection.Receive();
     ASSERT_TRUE(noHost);
     EXPECT_EQ(noHost->status, 400);
+    EXPECT_NE(noHost->Header("Content-Security-Policy"), "");
+    // One answer, and the connection closed after it.
+    EXPECT_EQ(connection.ReceiveUntilClosed(), "");
     const auto oldClient = exchange("GET /api/nicks HTTP/1.0\r\n\r\n");
     ASSERT_TRUE(oldClient);
     EXPECT_EQ(oldClient->status, 200);

@@ -146,6 +146,8 @@ std::string ConnectFailure(const CKillDb& db)
     switch (db.LastFailure()) {
         case DbFailure::ConnectionLost:
             return ": the database server cannot be reached (is it running?)";
+        case DbFailure::LoginRefused:
+            return ": the database server refused the login (the user name or the password)";
         case DbFailure::InUse:
             return ": another program holds the database";
         case DbFailure::NotADatabase:

@@ -117,8 +117,10 @@ bool ConnectionPool::MakeReady(Slot& slot, bool& changed, std::string& why)
         slot.open = false;
     }
     if (!m_open(db)) {
+        why = db.LastFailure() == DbFailure::LoginRefused
+                  ? "the database server refused the server's login"
+                  : "the database cannot be reached";
         db.Close();
-        why = "the database cannot be reached";
         return false;
     }
     // The server only reads, and the engine holds it to that. Several connections live

@@ -137,8 +137,9 @@ bool StillCurrent(MHD_Connection* connection, const DatabaseVersion::Tag& tag)
 {
     const std::string match = HeaderValue(connection, "If-None-Match");
     if (!match.empty())
-        return match == "*" || match.find(tag.etag) != std::string::npos ||
-               match.find("W/" + tag.etag) != std::string::npos;
+        // Any tag of the list, weak (W/"...") or not; the quotes keep one tag from
+        // matching within another.
+        return match == "*" || match.find(tag.etag) != std::string::npos;
     // The date as this server wrote it: browsers send it back as they got it.
     return !tag.lastModified.empty() &&
            HeaderValue(connection, "If-Modified-Since") == tag.lastModified;

@@ -230,6 +230,7 @@ TEST_F(WebServer, AnswersEveryRequestWithTheRightStatus)
         {"GET", "/versus/Jos%C3%A9/AC%2FDC", 200, "Rock&#39;n&#39;Roll"},
         {"GET", "/style.css", 200, "table"},
         {"GET", "/sort.js", 200, "sortable"},
+        {"GET", "/favicon.svg", 200, "<svg xmlns"},
         {"GET", "/nothing", 404, "There is no page"},
         {"GET", "/?from=2024-02-30", 400, "is no time"},
         {"GET", "/?min-kills=-1", 400, "is no number of kills"},

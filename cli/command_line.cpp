@@ -169,6 +169,27 @@ std::string SetListen(CommandLine& line, const std::string& value)
     return {};
 }
 
+std::string SetConnectionLimit(std::optional<size_t>& limit, const char* name,
+                               const std::string& value)
+{
+    const std::optional<long long> count = CountFromText(value);
+    if (!count || *count < 1 || *count > 100000)
+        return std::string("option ") + name + ": '" + value + "' is no number from 1 to 100000";
+    limit = static_cast<size_t>(*count);
+    return {};
+}
+
+std::string SetMaxConnections(CommandLine& line, const std::string& value)
+{
+    return SetConnectionLimit(line.maxConnections, "--max-connections", value);
+}
+
+std::string SetMaxConnectionsPerAddress(CommandLine& line, const std::string& value)
+{
+    return SetConnectionLimit(line.maxConnectionsPerAddress, "--max-connections-per-address",
+                              value);
+}
+
 // In the order each help lists them.
 const OptionEntry kOptionEntries[] = {
     {.name = "--winner",
@@ -211,6 +232,16 @@ const OptionEntry kOptionEntries[] = {
      .help = "the address to serve on (default 127.0.0.1:8080)",
      .commands = {StatsCommand::Serve},
      .apply = SetListen},
+    {.name = "--max-connections",
+     .value = "N",
+     .help = "at most N connections at once (default 1024); beyond,\na request is answered 503",
+     .commands = {StatsCommand::Serve},
+     .apply = SetMaxConnections},
+    {.name = "--max-connections-per-address",
+     .value = "N",
+     .help = "at most N connections from one client address\n(default 128); beyond, 503",
+     .commands = {StatsCommand::Serve},
+     .apply = SetMaxConnectionsPerAddress},
     {.name = "--backup",
      .help = "keeps a log the game is done with as a backup",
      .commands = {StatsCommand::Import},

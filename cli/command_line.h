@@ -33,6 +33,8 @@ struct CommandLine {
     // serve
     std::string listenHost = "127.0.0.1";
     int listenPort = 8080;
+    std::optional<size_t> maxConnections;  // the server's defaults when not given
+    std::optional<size_t> maxConnectionsPerAddress;
     // import
     std::string gameDir;
     std::optional<bool> backup;

@@ -158,6 +158,8 @@ std::string ConnectFailure(const CKillDb& db)
     switch (db.LastFailure()) {
         case DbFailure::ConnectionLost:
             return ": the database server cannot be reached (is it running?)";
+        case DbFailure::LoginRefused:
+            return ": the database server refused the login (the user name or the password)";
         case DbFailure::InUse:
             return ": another program holds the database";
         case DbFailure::NotADatabase:
@@ -329,6 +331,9 @@ int RunServe(const CommandLine& line, const Settings& settings)
     ServeOptions options;
     options.host = line.listenHost;
     options.port = line.listenPort;
+    if (line.maxConnections) options.maxConnections = *line.maxConnections;
+    if (line.maxConnectionsPerAddress)
+        options.maxConnectionsPerAddress = *line.maxConnectionsPerAddress;
     return RunWebServer(options,
                         [&line, &settings](CKillDb& db) { return Connect(db, line, settings); });
 }

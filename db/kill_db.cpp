@@ -25,7 +25,7 @@ bool Succeeded(SQLRETURN result)
 
 // NOTE: the SQLite driver reports every failure with the state HY000 and the engine's
 // result code as the native error; other drivers give standard states.
-DbFailure ClassifyFailure(const char* state, SQLINTEGER native)
+DbFailure ClassifyFailure(const char* state, SQLINTEGER native, const std::string& message)
 {
     const std::string code = state;
     if (code == "HY000") {
@@ -56,6 +56,13 @@ DbFailure ClassifyFailure(const char* state, SQLINTEGER native)
         return DbFailure::InUse;
     if (code == "25006") return DbFailure::ReadOnly;
     if (code == "53100") return DbFailure::DiskFull;
+    // NOTE: psqlODBC reports a refused login as 08001, as it does a server that is not
+    // there; only the server's message, which it passes on, tells them apart.
+    if (code.rfind("28", 0) == 0 ||
+        (code == "08001" && (message.find("authentication failed") != std::string::npos ||
+                             message.find("no password supplied") != std::string::npos ||
+                             message.find("pg_hba.conf") != std::string::npos)))
+        return DbFailure::LoginRefused;
     // 57P01-57P03: the server is shutting down or not yet up.
     if (code.rfind("08", 0) == 0 || code.rfind("57P0", 0) == 0) return DbFailure::ConnectionLost;
     if (code.rfind("53", 0) == 0 || code.rfind("58", 0) == 0 || code.rfind("40", 0) == 0 ||
@@ -102,7 +109,11 @@ bool CKillDb::JudgeOn(std::int16_t result, std::int16_t handleType, void* handle
     SQLSMALLINT length = 0;
     if (Succeeded(SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof message,
                                 &length))) {
-        m_lastFailure = ClassifyFailure(reinterpret_cast<const char*>(state), native);
+        m_lastFailure =
+            ClassifyFailure(reinterpret_cast<const char*>(state), native,
+                            std::string(reinterpret_cast<const char*>(message),
+                                        std::min<size_t>(std::max<SQLSMALLINT>(length, 0),
+                                                         sizeof message - 1)));
     }
     return false;
 }

@@ -20,6 +20,7 @@ enum class DbFailure {
     DiskFull,        // the disk that holds the database is full
     NotADatabase,    // the file is no database of the engine
     ConnectionLost,  // the server cannot be reached or went away
+    LoginRefused,    // the server refused the user name or the password
     Storage,         // the disk is failing, or the engine gave up for another reason
 };
 

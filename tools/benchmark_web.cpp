@@ -1,12 +1,14 @@
-// benchmark_web [--database FILE] [--kills N] [--clients N] [--seconds S]: the web
-// server under load. It serves a kill database (FILE when it exists, else one of N
-// generated kills, default 1,000,000, kept in FILE when given), times every kind of page
-// and JSON alone, then lets N clients (default 64) ask at once for S seconds (default
-// 20), each request on a new connection, and prints the latencies (median, p99, most),
-// the answers that were no 200, and the server's memory.
-#include <httplib.h>
-
+// benchmark_web: the web server under load; `benchmark_web --help` tells its options.
+// It serves a kill database (FILE when it exists, else one of N generated kills, kept in
+// FILE when given), times every kind of page and JSON alone, then lets many clients ask
+// at once, each request on a new connection: every request of the mix with a time
+// range of its own (a random `from=`), so that none is answered from what the server
+// keeps, while one more client asks for cheap pages (a kept page and a file of the
+// site) to show whether the computations hold them up. It prints the requests per
+// second, the median, p99 and longest wait per kind, the answers that were no 200, and
+// the server's memory.
 #include <QCoreApplication>
+#include <QDate>
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
@@ -25,6 +27,8 @@
 #include "db/kill_schema.h"
 #include "report/statistics_answers.h"
 #include "tools/benchmark_support.h"
+#include "tools/http_client.h"
+#include "tools/tool_usage.h"
 #include "web/html_text.h"
 
 namespace fs = std::filesystem;
@@ -61,8 +65,16 @@ struct Sample {
     int status = 0;
 };
 
-// What the clients ask for, by kind: every page and every JSON of the server.
-std::vector<std::pair<std::string, std::string>> Targets(CKillDb& db)
+using Targets = std::vector<std::pair<std::string, std::string>>;
+
+// What the clients ask for, by kind: every page and every JSON of the server, and the
+// newest day of the kills ("YYYY-MM-DD").
+struct Site {
+    Targets targets;
+    QDate newest;
+};
+
+Site AskedFor(CKillDb& db)
 {
     StatisticsQuestion question;
     const std::vector<PlayerRow> rows =
@@ -74,33 +86,61 @@ std::vector<std::pair<std::string, std::string>> Targets(CKillDb& db)
     const std::string busiest = UrlComponent(byKills[0].nick);
     const std::string other = UrlComponent(byKills[1].nick);
     const std::string middle = UrlComponent(byKills[byKills.size() / 2].nick);
-    // The month before the newest day.
     int newest = 0;
     for (const PlayerRow& row : rows) newest = std::max(newest, row.lastDay);
-    const int month = newest / 100 % 100, year = newest / 10000;
-    const std::string from =
-        month == 1
-            ? FormatString("%04d-12-%02d", year - 1, newest % 100).str()
-            : FormatString("%04d-%02d-%02d", year, month - 1, std::min(newest % 100, 28)).str();
-    return {
-        {"ranking", "/"},
-        {"ranking, last month", "/?from=" + from},
-        {"player (busiest)", "/player/" + busiest},
-        {"player (middle)", "/player/" + middle},
-        {"player, last month", "/player/" + middle + "?from=" + from},
-        {"versus", "/versus/" + busiest + "/" + other},
-        {"api/players", "/api/players"},
-        {"api/weapons", "/api/weapons?winner=" + middle},
-        {"api/enemies", "/api/enemies?winner=" + busiest},
-        {"api/nicks", "/api/nicks"},
-        {"api/trend", "/api/trend?winner=" + busiest},
-    };
+    const QDate newestDay(newest / 10000, newest / 100 % 100, newest % 100);
+    const std::string from = newestDay.addMonths(-1).toString("yyyy-MM-dd").toStdString();
+    return {{
+                {"ranking", "/"},
+                {"ranking, last month", "/?from=" + from},
+                {"player (busiest)", "/player/" + busiest},
+                {"player (middle)", "/player/" + middle},
+                {"player, last month", "/player/" + middle + "?from=" + from},
+                {"versus", "/versus/" + busiest + "/" + other},
+                {"api/players", "/api/players"},
+                {"api/weapons", "/api/weapons?winner=" + middle},
+                {"api/enemies", "/api/enemies?winner=" + busiest},
+                {"api/nicks", "/api/nicks"},
+                {"api/trend", "/api/trend?winner=" + busiest},
+            },
+            newestDay};
 }
 
-Sample Ask(httplib::Client& client, const std::string& kind, const std::string& target)
+// The targets of a site without a time range, each with a `from=` of its own: a day of
+// the year before the newest, and an hour, so that hardly two are the same question.
+class UncachedMix {
+public:
+    UncachedMix(const Site& site, unsigned seed) : m_site(site), m_random(seed)
+    {
+        for (const auto& [kind, target] : site.targets) {
+            if (target.find("from=") == std::string::npos) m_targets.emplace_back(kind, target);
+        }
+    }
+    const Targets& kinds() const { return m_targets; }
+
+    std::pair<std::string, std::string> Next()
+    {
+        const auto& [kind, target] =
+            m_targets[std::uniform_int_distribution<size_t>(0, m_targets.size() - 1)(m_random)];
+        const QDate day =
+            m_site.newest.addDays(-std::uniform_int_distribution<int>(0, 365)(m_random));
+        const int hour = std::uniform_int_distribution<int>(0, 23)(m_random);
+        const std::string from =
+            day.toString("yyyy-MM-dd").toStdString() + FormatString("%%20%02d:00", hour).str();
+        return {kind,
+                target + (target.find('?') == std::string::npos ? "?" : "&") + "from=" + from};
+    }
+
+private:
+    const Site& m_site;
+    std::mt19937 m_random;
+    Targets m_targets;
+};
+
+Sample Ask(int port, const std::string& kind, const std::string& target)
 {
     const auto start = Clock::now();
-    const auto response = client.Get(target);
+    const auto response = HttpGet(port, target, {}, 120);
     return {kind, std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
             response ? response->status : 0};
 }
@@ -113,8 +153,7 @@ double Percentile(std::vector<double> values, double share)
     return values[index];
 }
 
-void PrintTable(const std::vector<Sample>& samples,
-                const std::vector<std::pair<std::string, std::string>>& targets)
+void PrintTable(const std::vector<Sample>& samples, const Targets& targets)
 {
     std::printf("  %-22s %8s %9s %9s %9s %7s\n", "", "requests", "median", "p99", "most",
                 "not 200");
@@ -153,17 +192,38 @@ std::pair<double, double> Memory(qint64 pid)
 
 int main(int argc, char** argv)
 {
+    const char* const usage =
+        "usage: benchmark_web [--database FILE] [--kills N] [--clients N] [--seconds S]\n"
+        "                     [--server PROGRAM]\n"
+        "  --database FILE  the kill database to serve; made with N generated kills (default\n"
+        "                   1000000) and kept when it does not exist\n"
+        "  --clients N      clients asking at once (default 64), besides the cheap-page probe\n"
+        "  --seconds S      how long they ask (default 20)\n"
+        "  --server PROGRAM the fragora-stats that serves (default: the one of this build),\n"
+        "                   to measure another build side by side\n";
+    if (PrintUsageIfAsked(argc, argv, usage)) return 0;
+    if (argc % 2 == 0) return UsageError(usage, 2);
     QCoreApplication app(argc, argv);
     fs::path database;
     long long kills = 1000000;
     int clients = 64;
     int seconds = 20;
+    QString program = FRAGORA_STATS_PROGRAM;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--database") database = fs::absolute(argv[i + 1]);
-        if (option == "--kills") kills = std::atoll(argv[i + 1]);
-        if (option == "--clients") clients = std::atoi(argv[i + 1]);
-        if (option == "--seconds") seconds = std::atoi(argv[i + 1]);
+        if (option == "--database")
+            database = fs::absolute(argv[i + 1]);
+        else if (option == "--kills")
+            kills = std::atoll(argv[i + 1]);
+        else if (option == "--clients")
+            clients = std::atoi(argv[i + 1]);
+        else if (option == "--seconds")
+            seconds = std::atoi(argv[i + 1]);
+        else if (option == "--server")
+            program = argv[i + 1];
+        else
+            return UsageError(usage, 2);
+        if (IsOption(argv[i + 1])) return UsageError(usage, 2);
     }
     const fs::path folder = fs::temp_directory_path() /
                             FormatString("fragora-benchmark-web-%u", std::random_device()()).str();
@@ -181,8 +241,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open %s\n", database.c_str());
         return 1;
     }
-    std::printf("%s: %lld kills\n", database.c_str(), CountKills(db));
-    const auto targets = Targets(db);
+    std::printf("%s: %lld kills, served by %s\n", database.c_str(), CountKills(db),
+                program.toLocal8Bit().constData());
+    const Site site = AskedFor(db);
     db.Close();
 
     QProcess server;
@@ -190,8 +251,8 @@ int main(int argc, char** argv)
     environment.insert("FRAGORA_PROGRAM_DIR", QString::fromStdString(folder.string()));
     server.setProcessEnvironment(environment);
     server.setReadChannel(QProcess::StandardError);
-    server.start(FRAGORA_STATS_PROGRAM, {"--database", QString::fromStdString(database.string()),
-                                         "serve", "--listen", "127.0.0.1:0"});
+    server.start(program, {"--database", QString::fromStdString(database.string()), "serve",
+                           "--listen", "127.0.0.1:0"});
     int port = 0;
     std::string log;
     const QRegularExpression serving("serving on http://127\\.0\\.0\\.1:(\\d+)/");
@@ -200,7 +261,7 @@ int main(int argc, char** argv)
         const auto match = serving.match(QString::fromStdString(log));
         if (match.hasMatch()) port = match.captured(1).toInt();
     }
-    if (port == 0 || targets.empty()) {
+    if (port == 0 || site.targets.empty()) {
         std::fprintf(stderr, "the server did not start: %s\n", log.c_str());
         return 1;
     }
@@ -210,36 +271,41 @@ int main(int argc, char** argv)
 
     std::printf("\neach alone, one client: the first answer, computed:\n");
     std::vector<Sample> first, alone;
-    {
-        httplib::Client client("127.0.0.1", port);
-        for (const auto& [kind, target] : targets) first.push_back(Ask(client, kind, target));
-        PrintTable(first, targets);
-        std::printf("\nthen 30 times more, until the database changes:\n");
-        for (int round = 0; round < 30; ++round) {
-            for (const auto& [kind, target] : targets) alone.push_back(Ask(client, kind, target));
-        }
+    for (const auto& [kind, target] : site.targets) first.push_back(Ask(port, kind, target));
+    PrintTable(first, site.targets);
+    std::printf("\nthen 30 times more, until the database changes:\n");
+    for (int round = 0; round < 30; ++round) {
+        for (const auto& [kind, target] : site.targets) alone.push_back(Ask(port, kind, target));
     }
-    PrintTable(alone, targets);
+    PrintTable(alone, site.targets);
 
-    std::printf("\n%d clients at once for %d s, each request on a new connection:\n", clients,
-                seconds);
-    std::vector<Sample> loaded;
+    std::printf(
+        "\n%d clients at once for %d s, each request on a new connection with a `from=` of "
+        "its own,\nand one client asking for cheap pages meanwhile:\n",
+        clients, seconds);
+    std::vector<Sample> mixed, cheap;
     std::mutex mutex;
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_read_timeout(60, 0);
+            UncachedMix mix(site, 20071201 + c);
             std::vector<Sample> mine;
-            for (size_t i = c; Clock::now() < end; ++i) {
-                const auto& [kind, target] = targets[i % targets.size()];
-                mine.push_back(Ask(client, kind, target));
+            while (Clock::now() < end) {
+                const auto [kind, target] = mix.Next();
+                mine.push_back(Ask(port, kind, target));
             }
             std::lock_guard lock(mutex);
-            loaded.insert(loaded.end(), mine.begin(), mine.end());
+            mixed.insert(mixed.end(), mine.begin(), mine.end());
         });
     }
+    const Targets probes = {{"kept page (ranking)", "/"}, {"site file (style.css)", "/style.css"}};
+    threads.emplace_back([&] {
+        for (size_t i = 0; Clock::now() < end; ++i) {
+            const auto& [kind, target] = probes[i % probes.size()];
+            cheap.push_back(Ask(port, kind, target));
+        }
+    });
     // The server's memory while the clients ask.
     double peakRss = 0;
     while (Clock::now() < end) {
@@ -248,8 +314,11 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     for (std::thread& thread : threads) thread.join();
-    PrintTable(loaded, targets);
-    std::printf("  %.0f requests per second\n", loaded.size() / static_cast<double>(seconds));
+    std::printf("the uncached mix:\n");
+    PrintTable(mixed, UncachedMix(site, 0).kinds());
+    std::printf("  %.1f requests per second\n", mixed.size() / static_cast<double>(seconds));
+    std::printf("the cheap pages meanwhile:\n");
+    PrintTable(cheap, probes);
     const auto [rss, peak] = Memory(server.processId());
     std::printf(
         "\nserver memory: %.1f MB resident at the end, %.1f MB at most under load "

@@ -10,7 +10,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev unixodbc unixodbc-dev odbcinst 
           sqlite3 fonts-dejavu-core libgtest-dev googletest tzdata xvfb xauth
           qt6-charts-dev libqt6opengl6-dev desktop-file-utils appstream
           dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool man-db
-          libcpp-httplib-dev chromium chromium-driver python3-selenium dpkg-dev file lintian)
+          libmicrohttpd-dev chromium chromium-driver python3-selenium dpkg-dev file lintian)
 # The tests' throw-away PostgreSQL server and its ODBC driver. A machine that
 # cannot install them still builds and tests, with the PostgreSQL half skipped
 # (loudly); under CI that is an error.

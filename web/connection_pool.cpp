@@ -8,16 +8,15 @@ namespace {
 constexpr const char* kProbe = "SELECT weapon FROM weapon_count WHERE 1=0";
 constexpr int kPageCacheMegabytes = 16;
 
-// The connection's change stamp; empty when it cannot be read.
-std::string ChangeStamp(CKillDb& db)
+}  // namespace
+
+std::string ReadChangeStamp(CKillDb& db)
 {
     std::string stamp;
     if (db.Execute(db.Dialect().ChangeStampStatement()) && db.Fetch()) stamp = db.GetColumn(1);
     db.CloseCursor();
     return stamp;
 }
-
-}  // namespace
 
 ConnectionPool::Lease::Lease(ConnectionPool* pool, size_t slot, CKillDb* db)
     : m_pool(pool), m_slot(slot), m_db(db)
@@ -108,7 +107,7 @@ bool ConnectionPool::MakeReady(Slot& slot, bool& changed, std::string& why)
         const bool answers = db.Execute(kProbe);
         db.CloseCursor();
         if (answers) {
-            const std::string stamp = ChangeStamp(db);
+            const std::string stamp = ReadChangeStamp(db);
             changed = stamp.empty() || stamp != slot.changeStamp;
             slot.changeStamp = stamp;
             return true;
@@ -118,8 +117,10 @@ bool ConnectionPool::MakeReady(Slot& slot, bool& changed, std::string& why)
         slot.open = false;
     }
     if (!m_open(db)) {
+        why = db.LastFailure() == DbFailure::LoginRefused
+                  ? "the database server refused the server's login"
+                  : "the database cannot be reached";
         db.Close();
-        why = "the database cannot be reached";
         return false;
     }
     // The server only reads, and the engine holds it to that. Several connections live
@@ -148,7 +149,7 @@ bool ConnectionPool::MakeReady(Slot& slot, bool& changed, std::string& why)
         return false;
     }
     slot.open = true;
-    slot.changeStamp = ChangeStamp(db);
+    slot.changeStamp = ReadChangeStamp(db);
     changed = true;
     return true;
 }

@@ -69,3 +69,8 @@ private:
     std::vector<Slot> m_slots;
     bool m_openedTogether = false;
 };
+
+// The connection's change stamp: it differs from the one read before on the same
+// connection when the database may have changed in between. Empty when it cannot be
+// read.
+std::string ReadChangeStamp(CKillDb& db);

@@ -11,7 +11,7 @@ std::string Page(const std::string& title, const std::string& body)
 {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<link rel=\"icon\" href=\"data:,\"><title>" +
+           "<link rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\"><title>" +
            Html(title) +
            " - Fragora</title><link rel=\"stylesheet\" href=\"/style.css\">"
            "<script src=\"/sort.js\" defer></script></head>\n<body><header>"

@@ -203,6 +203,11 @@ std::optional<std::vector<std::string>> NickSegments(const std::string& target, 
 
 }  // namespace
 
+std::optional<WebResponse> StatisticsRoutes::Kept(const WebRequest& request)
+{
+    return m_cache.Find(request.target);
+}
+
 WebResponse StatisticsRoutes::Answer(const WebRequest& request)
 {
     if (const SiteAsset* asset = FindSiteAsset(request.path))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ public:
 
     // The answer for a GET (or HEAD) of any path.
     WebResponse Answer(const WebRequest& request);
+
+    // The answer to the same target kept since the database last changed, if any.
+    std::optional<WebResponse> Kept(const WebRequest& request);
+
+    // Drops the kept answers: the database changed.
+    void ForgetAnswers() { m_cache.Clear(); }
 
 private:
     ConnectionPool& m_pool;

@@ -104,6 +104,15 @@ std::string StyleSheet()
     return css;
 }
 
+// The tab's icon: a crosshair in the header's colours, sharp at 16 px.
+constexpr const char* kFavicon =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
+<rect width="16" height="16" rx="3" fill="#1c232b"/>
+<circle cx="8" cy="8" r="4.5" fill="none" stroke="#8cc8ff" stroke-width="1.5"/>
+<path d="M8 1.5v4M8 10.5v4M1.5 8h4M10.5 8h4" stroke="#ffc460" stroke-width="1.5"/>
+</svg>
+)svg";
+
 }  // namespace
 
 std::string ColourClass(unsigned colour)
@@ -116,6 +125,7 @@ const SiteAsset* FindSiteAsset(const std::string& path)
     static const std::map<std::string, SiteAsset> assets = {
         {"/style.css", {"text/css; charset=utf-8", StyleSheet()}},
         {"/sort.js", {"text/javascript; charset=utf-8", kSortScript}},
+        {"/favicon.svg", {"image/svg+xml", kFavicon}},
     };
     const auto found = assets.find(path);
     return found == assets.end() ? nullptr : &found->second;

@@ -253,6 +253,12 @@ TEST_F(FragoraStatsOnFixture, WrongInputIsReportedOnStandardErrorWithAStatus)
         {{"players", "--sort", "name"}, 2, "unknown sort column 'name'", ""},
         {{"trend"}, 2, "trend needs --winner", ""},
         {{"trend", "--winner", "Ann", "--min-kills", "1"}, 2, "does not go with this command", ""},
+        {{"serve", "--format", "json"}, 2, "option --format does not go with this command", ""},
+        {{"init-db", "--format", "csv"}, 2, "option --format does not go with this command", ""},
+        {{"serve", "--max-connections", "0"}, 2, "is no number from 1 to 100000", ""},
+        // Twice is a mistake even when both say the same.
+        {{"weapons", "--winner", "Ann", "--winner", "Ann"}, 2, "option --winner is given twice", ""},
+        {{"--format", "csv", "nicks", "--format=csv"}, 2, "option --format is given twice", ""},
         {{"nicks", "--from", "2024-03-02", "--to", "2024-03-01"}, 2, "ends before it begins", ""},
         // Nobody by that name, on either side and at any time: an error, not zeros.
         {{"enemies", "--winner", "Nobody"}, 1, "no player named 'Nobody'", ""},

@@ -119,6 +119,8 @@ TEST_F(KillDbTest, AServerPasswordWithBracesAndSemicolonsConnects)
         EXPECT_TRUE(m_db.Execute("SELECT current_user"));
         EXPECT_STREQ(m_db.GetColumn(1), "fragora_quoted");
         EXPECT_FALSE(m_db.Connect("Fragora", "fragora_quoted", "wrong", ""));
+        // A refused login is named so, not taken for a server that is away.
+        EXPECT_EQ(m_db.LastFailure(), DbFailure::LoginRefused);
         m_db.Close();
     }
     m_database.Exec("DROP ROLE fragora_quoted");

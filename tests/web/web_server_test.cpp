@@ -1,21 +1,16 @@
 // fragora-stats serve as a process, asked through real sockets: its statuses, its
 // escaping of nicknames that try to become markup, its JSON against the command
 // line's for the same question, a database that is away, and hostile requests.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QProcess>
-#include <QRegularExpression>
+#include <QThread>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "support/temp_dir.h"
 #include "support/test_database.h"
+#include "web/serve_process.h"
 
 namespace fs = std::filesystem;
 
@@ -25,96 +20,26 @@ const CString kImgNick = "<img src=x onerror=alert(1)>";
 const CString kTomNick = "Tom & \"Jerry\"";
 const CString kCellNick = "</td><script>alert(2)</script>";
 
-// The program with a program folder of its own; the database is given by `database`
-// arguments, or is the folder's own (the window's data source) without them.
-QProcessEnvironment Environment(const std::string& programDir)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("FRAGORA_PROGRAM_DIR", QString::fromStdString(programDir));
-    return environment;
-}
-
 std::string RunStatsJson(const QStringList& arguments, const std::string& programDir)
 {
     QProcess process;
-    process.setProcessEnvironment(Environment(programDir));
+    process.setProcessEnvironment(ProgramEnvironment(programDir));
     process.start(FRAGORA_STATS_PROGRAM, arguments + QStringList{"--format", "json"});
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput().toStdString();
 }
 
-// `fragora-stats serve` on a free port, stopped (SIGTERM) at the end.
-class Server {
-public:
-    Server(const QStringList& databaseArguments, const std::string& programDir)
-    {
-        m_process.setProcessEnvironment(Environment(programDir));
-        m_process.setReadChannel(QProcess::StandardError);
-        m_process.start(FRAGORA_STATS_PROGRAM,
-                        databaseArguments + QStringList{"serve", "--listen", "127.0.0.1:0"});
-        const QRegularExpression serving("serving on http://127\\.0\\.0\\.1:(\\d+)/");
-        while (m_port == 0 && m_process.waitForReadyRead(10000)) {
-            m_log += m_process.readAllStandardError().toStdString();
-            const auto match = serving.match(QString::fromStdString(m_log));
-            if (match.hasMatch()) m_port = match.captured(1).toInt();
-        }
-        EXPECT_NE(m_port, 0) << m_log;
-        m_client = std::make_unique<httplib::Client>("127.0.0.1", m_port);
-        m_client->set_read_timeout(30, 0);
-    }
-    ~Server()
-    {
-        m_process.terminate();
-        EXPECT_TRUE(m_process.waitForFinished(10000));
-        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_process.exitCode(), 0);
-    }
+using Server = ServeProcess;
 
-    httplib::Result Get(const std::string& target) { return m_client->Get(target); }
-    httplib::Client& client() { return *m_client; }
-    int port() const { return m_port; }
-    // What the server wrote on standard error so far.
-    std::string Log()
-    {
-        m_process.waitForReadyRead(200);
-        return m_log += m_process.readAllStandardError().toStdString();
-    }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-    std::string m_log;
-    std::unique_ptr<httplib::Client> m_client;
-};
-
-// A request as raw bytes, and everything the server sends until it closes, or only
-// until the end of the answer's head.
-std::string RawExchange(int port, const std::string& request, bool headOnly = false)
+// A request as raw bytes, and everything the server sends until it closes.
+std::string RawExchange(int port, const std::string& request)
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    timeval timeout{10, 0};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    LoopbackConnection connection(port, "127.0.0.1", 10);
+    EXPECT_TRUE(connection.Connected());
     // A server may answer and close before it read everything; the rest is dropped.
-    for (size_t sent = 0; sent < request.size();) {
-        const ssize_t n =
-            ::send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-    }
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(socket, buffer, sizeof buffer, 0)) > 0;) {
-        answer.append(buffer, n);
-        if (headOnly && answer.find("\r\n\r\n") != std::string::npos) break;
-    }
-    ::close(socket);
-    return answer;
+    connection.Send(request);
+    return connection.ReceiveUntilClosed();
 }
 
 int StatusOf(const std::string& answer)
@@ -176,9 +101,7 @@ TEST_F(WebServer, PagesShowHostileNicknamesAsTextOnly)
         EXPECT_EQ(page.find("\"Jerry\""), std::string::npos);
         for (const std::string& text : c.escaped)
             EXPECT_NE(page.find(text), std::string::npos) << text;
-        EXPECT_EQ(
-            response->get_header_value("Content-Security-Policy").rfind("default-src 'self'", 0),
-            0u);
+        EXPECT_EQ(response->Header("Content-Security-Policy").rfind("default-src 'self'", 0), 0u);
     }
     // Links carry nicknames percent-encoded, and lead to their pages.
     const std::string ranking = server.Get("/")->body;
@@ -230,26 +153,65 @@ TEST_F(WebServer, EveryApiAnswersWithTheCommandLinesJson)
         const auto response = server.Get(c.target);
         ASSERT_TRUE(response);
         EXPECT_EQ(response->status, 200) << response->body;
-        EXPECT_EQ(response->get_header_value("Content-Type"), "application/json; charset=utf-8");
+        EXPECT_EQ(response->Header("Content-Type"), "application/json; charset=utf-8");
         const std::string expected = RunStatsJson(c.arguments, ProgramDir());
         EXPECT_GT(expected.size(), 3u);
         EXPECT_EQ(response->body, expected);
     }
 }
 
-TEST_F(WebServer, AChangeOfTheDatabaseIsSeenByTheNextRequest)
+// Answers are kept and named by the database's version until it changes: a browser that
+// has one is told so (304) without a body, and a commit is seen within moments by every
+// request, with a new version.
+TEST_F(WebServer, AnswersAreKeptAndRevalidatedUntilTheDatabaseChanges)
 {
     Server server({}, ProgramDir());
-    const std::string nicks = server.Get("/api/nicks")->body;
-    const std::string ranking = server.Get("/")->body;
-    EXPECT_EQ(server.Get("/api/nicks")->body, nicks);  // answered again, from what is kept
-    EXPECT_EQ(nicks.find("Newcomer"), std::string::npos);
+    const auto nicks = server.Get("/api/nicks");
+    const auto ranking = server.Get("/");
+    ASSERT_TRUE(nicks && ranking);
+    EXPECT_EQ(nicks->body.find("Newcomer"), std::string::npos);
+    const std::string etag = ranking->Header("ETag");
+    const std::string lastModified = ranking->Header("Last-Modified");
+    EXPECT_EQ(etag.front(), '"');
+    EXPECT_NE(lastModified.find(" GMT"), std::string::npos);
+    EXPECT_EQ(nicks->Header("ETag"), etag);                  // one version for every answer
+    EXPECT_EQ(server.Get("/api/nicks")->body, nicks->body);  // answered again, from what is kept
+
+    for (const std::string& condition :
+         {"If-None-Match: " + etag, "If-None-Match: W/" + etag + ", \"other\"",
+          "If-Modified-Since: " + lastModified}) {
+        SCOPED_TRACE(condition);
+        for (const char* target : {"/", "/api/nicks", "/player/tom?from=2024-03-01"}) {
+            const auto revalidated = server.Get(target, {condition});
+            ASSERT_TRUE(revalidated);
+            EXPECT_EQ(revalidated->status, 304) << target;
+            EXPECT_EQ(revalidated->body, "");
+            EXPECT_EQ(revalidated->Header("ETag"), etag);
+        }
+    }
+    const auto other = server.Get("/", {"If-None-Match: \"some-other-version\""});
+    EXPECT_EQ(other->status, 200);
+    EXPECT_EQ(other->body, ranking->body);
+    // The site's files have versions of their own, which no import changes.
+    const auto style = server.Get("/style.css");
+    EXPECT_EQ(server.Get("/style.css", {"If-None-Match: " + style->Header("ETag")})->status, 304);
+
     m_database.InsertKills({{20240303, 100000, "Newcomer", "Ann", "Gun"}});
-    // Each connection of the server notices the commit: every request sees it.
+    bool seen = false;
+    for (int wait = 0; wait < 100 && !seen; ++wait) {
+        seen = server.Get("/api/nicks")->body.find("\"Newcomer\"") != std::string::npos;
+        if (!seen) QThread::msleep(100);
+    }
+    ASSERT_TRUE(seen);
+    // From then on every request sees it, and what the browser kept is stale.
     for (int i = 0; i < 6; ++i) {
         EXPECT_NE(server.Get("/api/nicks")->body.find("\"Newcomer\""), std::string::npos) << i;
-        EXPECT_NE(server.Get("/")->body.find(">Newcomer</a>"), std::string::npos) << i;
+        const auto fresh = server.Get("/", {"If-None-Match: " + etag});
+        EXPECT_EQ(fresh->status, 200) << i;
+        EXPECT_NE(fresh->body.find(">Newcomer</a>"), std::string::npos) << i;
+        EXPECT_NE(fresh->Header("ETag"), etag);
     }
+    EXPECT_EQ(server.Get("/style.css", {"If-None-Match: " + style->Header("ETag")})->status, 304);
 }
 
 TEST_F(WebServer, AnswersEveryRequestWithTheRightStatus)
@@ -272,6 +234,7 @@ TEST_F(WebServer, AnswersEveryRequestWithTheRightStatus)
         {"GET", "/versus/Jos%C3%A9/AC%2FDC", 200, "Rock&#39;n&#39;Roll"},
         {"GET", "/style.css", 200, "table"},
         {"GET", "/sort.js", 200, "sortable"},
+        {"GET", "/favicon.svg", 200, "<svg xmlns"},
         {"GET", "/nothing", 404, "There is no page"},
         {"GET", "/?from=2024-02-30", 400, "is no time"},
         {"GET", "/?min-kills=-1", 400, "is no number of kills"},
@@ -334,7 +297,7 @@ TEST_F(WebServer, RefusesOversizedAndMalformedRequestsAndStaysUp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.substr(0, 60));
-        const int status = StatusOf(RawExchange(server.port(), c.request, true));
+        const int status = StatusOf(RawExchange(server.port(), c.request));
         // Closing without an answer is a refusal too.
         if (status != 0) {
             EXPECT_GE(status, c.least);

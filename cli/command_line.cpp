@@ -22,8 +22,10 @@ const char* const kUsageText =
     "      every nickname that killed somebody else, or the victims of NICK\n"
     "  players [--min-kills N] [--sort COLUMN] [--from TIME] [--to TIME]\n"
     "      the ranking of all players with at least N kills (default 1): kills,\n"
-    "      deaths, suicides, skill and the last day seen; COLUMN is skill (default),\n"
-    "      kills, deaths, suicides, last-seen or nick\n"
+    "      deaths, suicides, skill (the kill share), rating and its uncertainty\n"
+    "      (a rating that weighs each opponent, on Elo's scale) and the last day\n"
+    "      seen; COLUMN is rating (default: the rating less twice its uncertainty),\n"
+    "      skill, kills, deaths, suicides, last-seen or nick\n"
     "  trend --winner NICK [--loser NICK] [--from TIME] [--to TIME]\n"
     "      the skill of NICK over time (against one enemy), per play session or,\n"
     "      over more than 60 sessions, per day\n"
@@ -151,7 +153,7 @@ std::string Apply(CommandLine& line, const std::string& name, const std::string&
         const std::optional<PlayerOrder> order = PlayerOrderFromName(value);
         if (!order)
             return "unknown sort column '" + value +
-                   "' (skill, kills, deaths, suicides, last-seen or nick)";
+                   "' (rating, skill, kills, deaths, suicides, last-seen or nick)";
         line.question.order = *order;
     }
     if (name == "--listen") {

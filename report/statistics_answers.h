@@ -25,7 +25,7 @@ struct StatisticsQuestion {
     std::optional<CString> toKey;
     // The ranking's.
     long long minKills = 1;
-    PlayerOrder order = PlayerOrder::Skill;
+    PlayerOrder order = PlayerOrder::Rating;
 };
 
 // The question's time range; its nicknames are left to each answer.

@@ -121,6 +121,11 @@ std::vector<double> NewtonStep(const Curvature& curvature, const std::vector<dou
 
 }  // namespace
 
+CString RatingText(double points)
+{
+    return FormatString("%.0f", points);
+}
+
 double WinProbability(double a, double b)
 {
     return 1 / (1 + std::pow(10.0, (b - a) / 400));
@@ -196,6 +201,13 @@ std::string RatingKey(const CString& nick)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     }
     return key;
+}
+
+PlayerStrength StrengthOf(const PlayerStrengths& strengths, const CString& nick)
+{
+    const auto found = strengths.find(RatingKey(nick));
+    if (found != strengths.end()) return found->second;
+    return FitStrengths(1, {}).front();
 }
 
 std::optional<PlayerStrengths> ComputePlayerStrengths(CKillDb& db, const StatisticsFilter& filter)

@@ -36,6 +36,9 @@ struct PlayerStrength {
 // ratings to the last bit, whatever the order they came in.
 std::vector<PlayerStrength> FitStrengths(std::uint32_t players, std::vector<FightCount> fights);
 
+// A rating or its uncertainty as the ranking shows it: whole points.
+CString RatingText(double points);
+
 // The probability that a player of rating `a` wins a fight against one of rating `b`.
 double WinProbability(double a, double b);
 
@@ -47,3 +50,5 @@ std::optional<PlayerStrengths> ComputePlayerStrengths(CKillDb& db, const Statist
 
 // The key of a nickname in PlayerStrengths.
 std::string RatingKey(const CString& nick);
+// A player's strength, or the prior's for one without a fight.
+PlayerStrength StrengthOf(const PlayerStrengths& strengths, const CString& nick);

@@ -26,6 +26,10 @@ const char* const kUsageText =
     "      (a rating that weighs each opponent, on Elo's scale) and the last day\n"
     "      seen; COLUMN is rating (default: the rating less twice its uncertainty),\n"
     "      skill, kills, deaths, suicides, last-seen or nick\n"
+    "  clans [--from TIME] [--to TIME]\n"
+    "      the clans by the tags in their members' nicknames ([RK] Wolf, {NoX}Raven,\n"
+    "      =SK= Hawk, |TAG|Name, TAG|Name): members, kills, deaths, suicides and\n"
+    "      skill of them all, and the member of the best rating; most kills first\n"
     "  trend --winner NICK [--loser NICK] [--from TIME] [--to TIME]\n"
     "      the skill of NICK over time (against one enemy), per play session or,\n"
     "      over more than 60 sessions, per day\n"
@@ -61,7 +65,8 @@ namespace {
 const std::map<std::string, StatsCommand> kCommands = {
     {"weapons", StatsCommand::Weapons}, {"enemies", StatsCommand::Enemies},
     {"nicks", StatsCommand::Nicks},     {"players", StatsCommand::Players},
-    {"trend", StatsCommand::Trend},     {"import", StatsCommand::Import},
+    {"clans", StatsCommand::Clans},     {"trend", StatsCommand::Trend},
+    {"import", StatsCommand::Import},
     {"init-db", StatsCommand::InitDb},  {"serve", StatsCommand::Serve},
 };
 
@@ -74,6 +79,7 @@ struct OptionRule {
 
 const std::vector<StatsCommand> kRangedCommands = {StatsCommand::Weapons, StatsCommand::Enemies,
                                                    StatsCommand::Nicks, StatsCommand::Players,
+                                                   StatsCommand::Clans,
                                                    StatsCommand::Trend};
 
 const std::vector<OptionRule> kOptionRules = {

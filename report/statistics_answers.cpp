@@ -204,6 +204,20 @@ ResultTable PlayersTable(const std::vector<PlayerRow>& rows)
     return table;
 }
 
+ResultTable ClansTable(const std::vector<ClanRow>& rows)
+{
+    ResultTable table;
+    table.columns = {{"clan"},           {"members", true}, {"kills", true}, {"deaths", true},
+                     {"suicides", true}, {"skill", true},   {"best"}};
+    for (const ClanRow& row : rows) {
+        table.rows.push_back({row.tag, FormatString("%zu", row.members.size()),
+                              FormatString("%lld", row.kills), FormatString("%lld", row.deaths),
+                              FormatString("%lld", row.suicides), row.skill,
+                              row.members.front().nick});
+    }
+    return table;
+}
+
 CString TrendPointMoment(const SkillTrendPoint& point, TrendGrouping grouping)
 {
     const CString day = DayText(point.date);

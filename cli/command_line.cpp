@@ -14,12 +14,13 @@ namespace {
 using Commands = std::vector<StatsCommand>;
 
 const Commands kStatistics = {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Nicks,
-                              StatsCommand::Players, StatsCommand::Trend};
+                              StatsCommand::Players, StatsCommand::Clans,   StatsCommand::Trend};
 const Commands kPrinting = {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Nicks,
-                            StatsCommand::Players, StatsCommand::Trend,   StatsCommand::Import};
+                            StatsCommand::Players, StatsCommand::Clans,   StatsCommand::Trend,
+                            StatsCommand::Import};
 const Commands kEvery = {StatsCommand::Weapons, StatsCommand::Enemies, StatsCommand::Nicks,
-                         StatsCommand::Players, StatsCommand::Trend,   StatsCommand::Import,
-                         StatsCommand::InitDb,  StatsCommand::Serve};
+                         StatsCommand::Players, StatsCommand::Clans,   StatsCommand::Trend,
+                         StatsCommand::Import,  StatsCommand::InitDb,  StatsCommand::Serve};
 
 // A command, in the order the general help lists them. The synopsis is what the command
 // needs besides its options in brackets; the text says what it does, a line each.
@@ -42,7 +43,12 @@ const CommandEntry kCommandEntries[] = {
      "every nickname that killed somebody else, or the victims of NICK"},
     {"players", StatsCommand::Players, "",
      "the ranking of all players with at least N kills (default 1): kills,\n"
-     "deaths, suicides, skill and the last day seen"},
+     "deaths, suicides, skill (the kill share), rating and its uncertainty\n"
+     "(a rating that weighs each opponent, on Elo's scale) and the last day seen"},
+    {"clans", StatsCommand::Clans, "",
+     "the clans by the tags in their members' nicknames ([RK] Wolf, {NoX}Raven,\n"
+     "=SK= Hawk, |TAG|Name, TAG|Name): members, kills, deaths, suicides and\n"
+     "skill of them all, and the member of the best rating; most kills first"},
     {"trend", StatsCommand::Trend, "--winner NICK",
      "the skill of NICK over time (against one enemy), per play session or,\n"
      "over more than 60 sessions, per day"},
@@ -123,7 +129,7 @@ std::string SetSort(CommandLine& line, const std::string& value)
     const std::optional<PlayerOrder> order = PlayerOrderFromName(value);
     if (!order)
         return "unknown sort column '" + value +
-               "' (skill, kills, deaths, suicides, last-seen or nick)";
+               "' (rating, skill, kills, deaths, suicides, last-seen or nick)";
     line.question.order = *order;
     return {};
 }
@@ -214,7 +220,8 @@ const OptionEntry kOptionEntries[] = {
      .apply = SetMinKills},
     {.name = "--sort",
      .value = "COLUMN",
-     .help = "the order: skill (default), kills, deaths, suicides,\nlast-seen or nick",
+     .help = "the order: rating (default: the rating less twice its\nuncertainty), skill, kills, "
+             "deaths, suicides, last-seen or nick",
      .commands = {StatsCommand::Players},
      .apply = SetSort},
     {.name = "--from",

@@ -14,6 +14,7 @@ enum class StatsCommand {
     Enemies,
     Nicks,
     Players,
+    Clans,
     Trend,
     Import,
     InitDb,

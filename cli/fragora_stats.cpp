@@ -305,6 +305,16 @@ int RunPlayers(CKillDb& db, const CommandLine& line)
     return Print(PlayersTable(*rows), line.format);
 }
 
+int RunClans(CKillDb& db, const CommandLine& line)
+{
+    const auto rows = ComputeClans(db, TimeFilter(line.question));
+    if (!rows) {
+        Error("the database could not rank the players");
+        return kExitFailure;
+    }
+    return Print(ClansTable(*rows), line.format);
+}
+
 int RunTrend(CKillDb& db, const CommandLine& line)
 {
     const TrendAnswer answer = AnswerTrend(db, line.question);
@@ -499,6 +509,8 @@ int main(int argc, char** argv)
             return RunNicks(db, line);
         case StatsCommand::Players:
             return RunPlayers(db, line);
+        case StatsCommand::Clans:
+            return RunClans(db, line);
         case StatsCommand::Trend:
             return RunTrend(db, line);
         case StatsCommand::Import:

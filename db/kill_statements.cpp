@@ -793,3 +793,18 @@ CString PlayerRankingStatement(const CString& timeClause, const std::optional<Ra
     return "SELECT nick, SUM(kills), SUM(deaths), SUM(suicides), MAX(kdate) FROM (" + rows +
            ") AS sides GROUP BY nick";
 }
+
+CString FightCountsStatement(const CString& timeClause, const std::optional<RangeDays>& days,
+                             const CString& condition)
+{
+    const CString picked = " WHERE winner<>loser" + condition;
+    const CString grouped = " GROUP BY winner, loser";
+    // The counts over all time are grouped in the order of their key, without sorting.
+    if (timeClause.IsEmpty())
+        return "SELECT winner, loser, SUM(kills) FROM kill_count" + picked + grouped;
+    if (!days) return "SELECT winner, loser, COUNT(*) FROM kill" + picked + timeClause + grouped;
+    const CountSources fights{"winner, loser", {"kills"}, "victim_day_count", "kill_count",
+                              {"kills"},       {"1"},     picked};
+    return "SELECT winner, loser, SUM(kills) FROM (" + RangeRows(fights, *days) + ") AS days" +
+           grouped + RangeHaving(fights, *days);
+}

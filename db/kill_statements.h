@@ -245,3 +245,14 @@ CString SkillTrendStatement(const SkillTrendQuery& query);
 // day) the kills of the time clause.
 CString PlayerRankingStatement(const CString& timeClause,
                                const std::optional<RangeDays>& days = std::nullopt);
+
+// The fights between two players, for the rating: columns winner, loser and kills (of
+// the loser by the winner; suicides left out), one row per pair of nicknames as the
+// database groups them, in no particular order. Over all time from the counts kept per
+// killer, victim and weapon; given the range's days, its whole days from the counts kept
+// per day between two players (or those over all time less the days outside them) and
+// the kills of the days it holds in part; inside one day from the kills. The condition
+// (" AND ...", or empty) narrows every source alike.
+CString FightCountsStatement(const CString& timeClause,
+                             const std::optional<RangeDays>& days = std::nullopt,
+                             const CString& condition = CString());

@@ -191,12 +191,28 @@ ResultTable NicksTable(const std::vector<CString>& nicks)
 ResultTable PlayersTable(const std::vector<PlayerRow>& rows)
 {
     ResultTable table;
-    table.columns = {{"nick"},           {"kills", true}, {"deaths", true},
-                     {"suicides", true}, {"skill", true}, {"last_seen"}};
+    table.columns = {{"nick"},          {"kills", true},       {"deaths", true},
+                     {"suicides", true}, {"skill", true},       {"rating", true},
+                     {"uncertainty", true}, {"last_seen"}};
     for (const PlayerRow& row : rows) {
         table.rows.push_back({row.nick, FormatString("%lld", row.kills),
                               FormatString("%lld", row.deaths), FormatString("%lld", row.suicides),
-                              row.skill, DayText(row.lastDay)});
+                              row.skill, RatingText(row.strength.rating),
+                              RatingText(row.strength.uncertainty), DayText(row.lastDay)});
+    }
+    return table;
+}
+
+ResultTable ClansTable(const std::vector<ClanRow>& rows)
+{
+    ResultTable table;
+    table.columns = {{"clan"},           {"members", true}, {"kills", true}, {"deaths", true},
+                     {"suicides", true}, {"skill", true},   {"best"}};
+    for (const ClanRow& row : rows) {
+        table.rows.push_back({row.tag, FormatString("%zu", row.members.size()),
+                              FormatString("%lld", row.kills), FormatString("%lld", row.deaths),
+                              FormatString("%lld", row.suicides), row.skill,
+                              row.members.front().nick});
     }
     return table;
 }

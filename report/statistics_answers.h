@@ -9,6 +9,7 @@
 
 #include "db/kill_db.h"
 #include "report/result_table.h"
+#include "stats/clan_tags.h"
 #include "stats/player_ranking.h"
 #include "stats/skill_trend.h"
 #include "stats/statistics_reporter.h"
@@ -25,7 +26,7 @@ struct StatisticsQuestion {
     std::optional<CString> toKey;
     // The ranking's.
     long long minKills = 1;
-    PlayerOrder order = PlayerOrder::Skill;
+    PlayerOrder order = PlayerOrder::Rating;
 };
 
 // The question's time range; its nicknames are left to each answer.
@@ -86,6 +87,7 @@ ResultTable WeaponsTable(const WeaponView& view);
 ResultTable EnemiesTable(const EnemyView& view);
 ResultTable NicksTable(const std::vector<CString>& nicks);
 ResultTable PlayersTable(const std::vector<PlayerRow>& rows);
+ResultTable ClansTable(const std::vector<ClanRow>& rows);
 ResultTable TrendTable(const SkillTrend& trend);
 
 // "2026-12-13 21:04" for a session's point, "2026-12-13" for a day's.

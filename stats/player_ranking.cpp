@@ -16,7 +16,8 @@ struct OrderName {
 };
 
 constexpr OrderName kOrderNames[] = {
-    {PlayerOrder::Skill, "skill"},        {PlayerOrder::Kills, "kills"},
+    {PlayerOrder::Rating, "rating"},      {PlayerOrder::Skill, "skill"},
+    {PlayerOrder::Kills, "kills"},
     {PlayerOrder::Deaths, "deaths"},      {PlayerOrder::Suicides, "suicides"},
     {PlayerOrder::LastSeen, "last-seen"}, {PlayerOrder::Nick, "nick"},
 };
@@ -62,6 +63,8 @@ void SortRows(std::vector<PlayerRow>& rows, PlayerOrder order)
                 return ByKey(a, b, [](const PlayerRow& r) { return r.lastDay; });
             case PlayerOrder::Nick:
                 return NickBefore(a, b);
+            case PlayerOrder::Rating:
+                return ByKey(a, b, [](const PlayerRow& r) { return r.strength.Conservative(); });
             case PlayerOrder::Skill:
                 break;
         }
@@ -76,7 +79,9 @@ std::optional<std::vector<PlayerRow>> ComputePlayerRanking(CKillDb& db,
                                                            const StatisticsFilter& filter,
                                                            long long minKills, PlayerOrder order)
 {
-    if (!db.Execute(PlayerRankingStatement(TimeRangeClause(filter), TimeRangeDays(filter)))) {
+    const std::optional<PlayerStrengths> strengths = ComputePlayerStrengths(db, filter);
+    if (!strengths ||
+        !db.Execute(PlayerRankingStatement(TimeRangeClause(filter), TimeRangeDays(filter)))) {
         db.CloseCursor();
         return std::nullopt;
     }
@@ -91,6 +96,7 @@ std::optional<std::vector<PlayerRow>> ComputePlayerRanking(CKillDb& db,
         row.lastDay = std::atoi(db.GetColumn(5));
         row.skill = SkillPercentText(row.kills, row.deaths);
         row.colour = SkillColour(SkillFromText(row.skill));
+        row.strength = StrengthOf(*strengths, row.nick);
         rows.push_back(row);
     }
     db.CloseCursor();
@@ -111,7 +117,7 @@ const char* PlayerOrderName(PlayerOrder order)
     for (const OrderName& entry : kOrderNames) {
         if (order == entry.order) return entry.name;
     }
-    return "skill";
+    return "rating";
 }
 
 CString DayText(int day)

@@ -1,5 +1,5 @@
 // The ranking of all players over a time range: each player's kills, deaths,
-// suicides, skill and the last day he played, in a chosen order.
+// suicides, skill, rating and the last day he played, in a chosen order.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/kill_db.h"
+#include "stats/player_rating.h"
 #include "stats/statistics_filter.h"
 
 struct PlayerRow {
@@ -18,11 +19,14 @@ struct PlayerRow {
     // kills / (kills + deaths) in percent, one decimal; "0.0" with neither.
     CString skill;
     std::uint32_t colour = 0;
+    // On Elo's scale, with its standard error (see player_rating.h).
+    PlayerStrength strength;
 };
 
-// The orders a ranking can be read in. Skill, the counts and the last day come highest
-// first, nicknames alphabetically; ties go by skill, then kills, then nickname.
-enum class PlayerOrder { Skill, Kills, Deaths, Suicides, LastSeen, Nick };
+// The orders a ranking can be read in. The rating (its conservative value, the rating
+// less two standard errors), skill, the counts and the last day come highest first,
+// nicknames alphabetically; ties go by skill, then kills, then nickname.
+enum class PlayerOrder { Rating, Skill, Kills, Deaths, Suicides, LastSeen, Nick };
 
 // Every player with at least minKills kills in the filter's time range (its nicknames
 // do not apply). Nothing when the statement failed.
@@ -30,7 +34,7 @@ std::optional<std::vector<PlayerRow>> ComputePlayerRanking(CKillDb& db,
                                                            const StatisticsFilter& filter,
                                                            long long minKills, PlayerOrder order);
 
-// The ranking's orders by name ("skill", "kills", "deaths", "suicides", "last-seen",
+// The ranking's orders by name ("rating", "skill", "kills", "deaths", "suicides", "last-seen",
 // "nick"), for the command line and the web.
 std::optional<PlayerOrder> PlayerOrderFromName(const std::string& name);
 const char* PlayerOrderName(PlayerOrder order);

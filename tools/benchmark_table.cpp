@@ -49,6 +49,7 @@
 #include "db/nick_rename.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/test_seams.h"
+#include "stats/player_rating.h"
 #include "stats/top_enemies.h"
 #include "stats/weapon_stats.h"
 #include "tools/benchmark_support.h"
@@ -369,6 +370,18 @@ void Views(const fs::path& database)
     Row("weapon view, winner + 31-day range", Text("%.4f s", weaponView(ranged)));
     Row("top enemies, busiest player",
         Text("%.4f s", MedianSeconds([&] { ComputeTopEnemies(db, filter, quiet); })));
+    StatisticsFilter history;
+    history.byTime = true;
+    history.fromKey = QueryText(db, "SELECT MIN(kdate) FROM kill") + "120000";
+    history.toKey = FormatString("%d120000", newest);
+    StatisticsFilter everyone = ranged;
+    everyone.byWinner = false;
+    const std::pair<const char*, StatisticsFilter> ratings[] = {
+        {"rating of every player, all time", StatisticsFilter{}},
+        {"rating of every player, 31-day range", everyone},
+        {"rating of every player, history cut at noon", history}};
+    for (const auto& [name, f] : ratings)
+        Row(name, Text("%.4f s", MedianSeconds([&] { ComputePlayerStrengths(db, f); })));
     TypedViews(database.parent_path(), db, filter.winner, {"--database", database.string()});
 }
 

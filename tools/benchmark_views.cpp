@@ -17,6 +17,7 @@
 #include "db/kill_db.h"
 #include "db/kill_statements.h"
 #include "stats/nick_lists.h"
+#include "stats/player_rating.h"
 #include "stats/top_enemies.h"
 #include "stats/weapon_stats.h"
 #include "tools/tool_usage.h"
@@ -131,6 +132,38 @@ double MedianSeconds(const std::function<void()>& run)
     return seconds[kRuns / 2];
 }
 
+// Every player's rating over all time, over the range, over the first half of the stored
+// days and over the whole history cut at noon on its first and last day: the fights read,
+// and the fit alone on those fights.
+void RatingTimes(CKillDb& db, const StatisticsFilter& ranged)
+{
+    const int first = std::atoi(QueryText(db, "SELECT MIN(kdate) FROM kill"));
+    const int last = std::atoi(QueryText(db, "SELECT MAX(kdate) FROM kill"));
+    const int middle = std::atoi(QueryText(
+        db, FormatString("SELECT kdate FROM weapon_day_count GROUP BY kdate ORDER BY kdate "
+                         "LIMIT 1 OFFSET (SELECT COUNT(DISTINCT kdate) FROM weapon_day_count)/2")));
+    const auto range = [](const char* name, int from, const char* fromTime, int to,
+                          const char* toTime) {
+        StatisticsFilter f;
+        f.byTime = true;
+        f.fromKey = FormatString("%d%s", from, fromTime);
+        f.toKey = FormatString("%d%s", to, toTime);
+        return std::pair<std::string, StatisticsFilter>(name, f);
+    };
+    StatisticsFilter timed = ranged;
+    timed.byWinner = false;
+    const std::pair<std::string, StatisticsFilter> filters[] = {
+        {"rating, all time", StatisticsFilter{}},
+        {"rating, time range", timed},
+        range("rating, first half of the days", first, "000000", middle, "235900"),
+        range("rating, history cut at noon", first, "120000", last, "120000"),
+    };
+    for (const auto& [name, filter] : filters) {
+        std::printf("  %-44s %9.4f s\n", name.c_str(),
+                    MedianSeconds([&] { ComputePlayerStrengths(db, filter); }));
+    }
+}
+
 void Time(CKillDb& db, const std::vector<Case>& cases)
 {
     StatisticsReporter quiet;
@@ -164,6 +197,7 @@ void Time(CKillDb& db, const std::vector<Case>& cases)
                         db.CloseCursor();
                     }));
     }
+    RatingTimes(db, cases.front().filter);
     const std::vector<WeaponListEntry> weapons = ReadWeaponList(db);
     for (const Case& c : cases) {
         const double seconds = MedianSeconds([&] {

@@ -84,6 +84,14 @@ std::string Cell(const std::string& html, bool number = true)
     return std::string(number ? "<td class=\"number\">" : "<td>") + html + "</td>";
 }
 
+// "1623 ± 41", sorted by the rating less two standard errors, as the server sorts it.
+std::string RatingCell(const PlayerStrength& strength)
+{
+    return "<td class=\"number\" data-value=\"" + FormatString("%.3f", strength.Conservative()).str() +
+           "\">" + Html(RatingText(strength.rating)) + " \xC2\xB1 " +
+           Html(RatingText(strength.uncertainty)) + "</td>";
+}
+
 std::string WeaponTable(const WeaponView& view)
 {
     std::string html = "<div class=\"table-wrap\"><table class=\"sortable weapons\">" +
@@ -136,9 +144,10 @@ std::string RankingPage(const std::vector<PlayerRow>& rows, const PageForm& form
     const struct {
         const char* title;
         const char* sort;
-    } heads[] = {{"Player", "nick"},       {"Kills", "kills"},   {"Deaths", "deaths"},
-                 {"Suicides", "suicides"}, {"Skill %", "skill"}, {"Last seen", "last-seen"}};
-    const std::string current = form.sort.empty() ? "skill" : form.sort;
+    } heads[] = {{"Player", "nick"},         {"Kills", "kills"},   {"Deaths", "deaths"},
+                 {"Suicides", "suicides"},   {"Skill %", "skill"}, {"Rating", "rating"},
+                 {"Last seen", "last-seen"}};
+    const std::string current = form.sort.empty() ? "rating" : form.sort;
     body +=
         "<div class=\"table-wrap\"><table class=\"sortable ranking\"><thead><tr>"
         "<th class=\"number\">#</th>";
@@ -162,7 +171,7 @@ std::string RankingPage(const std::vector<PlayerRow>& rows, const PageForm& form
                 "<td><a href=\"" + Html(PlayerLink(row.nick, form)) + "\">" + Html(row.nick) +
                 "</a></td>" + Cell(std::to_string(row.kills)) + Cell(std::to_string(row.deaths)) +
                 Cell(std::to_string(row.suicides)) + Cell(Html(row.skill)) +
-                Cell(Html(DayText(row.lastDay)), false) + "</tr>";
+                RatingCell(row.strength) + Cell(Html(DayText(row.lastDay)), false) + "</tr>";
     }
     return Page("Ranking", body + "</tbody></table></div>");
 }
@@ -170,8 +179,15 @@ std::string RankingPage(const std::vector<PlayerRow>& rows, const PageForm& form
 std::string PlayerPage(const PlayerPageContent& content, const PageForm& form)
 {
     const CString& nick = content.weapons.winner.value_or(CString());
+    const PlayerStrength& strength = content.strength;
     std::string body = "<h1>" + Html(nick) + "</h1>" + MatchNote(content.typed, nick) +
                        "<p class=\"note\">" + RangeNote(form) + "</p>" + RangeForm(form, false);
+    body += "<p class=\"rating\">Rating <strong>" + Html(RatingText(strength.rating)) +
+            "</strong> \xC2\xB1 " + Html(RatingText(strength.uncertainty)) + " from " +
+            std::to_string(strength.fights) +
+            (strength.fights == 1 ? " fight" : " fights") +
+            " (Bradley-Terry on Elo's scale; the ranking counts it as at least " +
+            Html(RatingText(strength.Conservative())) + ").</p>";
     body += "<h2>Weapons</h2>" + WeaponTable(content.weapons.view);
     body += "<h2>Top enemies</h2>";
     if (content.enemies.view.rows.empty()) {

@@ -25,6 +25,7 @@ struct PlayerPageContent {
     WeaponsAnswer weapons;
     EnemiesAnswer enemies;
     SkillTrend trend;
+    PlayerStrength strength;  // over the page's time range
 };
 std::string PlayerPage(const PlayerPageContent& content, const PageForm& form);
 

@@ -74,7 +74,7 @@ std::optional<Refusal> Parse(const WebRequest& request, const std::set<std::stri
             const auto order = PlayerOrderFromName(value);
             if (!order)
                 return Refusal{400, "sort: unknown column '" + value +
-                                        "' (skill, kills, deaths, suicides, last-seen or nick)"};
+                                        "' (rating, skill, kills, deaths, suicides, last-seen or nick)"};
             q.order = *order;
             parsed.form.sort = value;
         }
@@ -276,6 +276,9 @@ WebResponse StatisticsRoutes::Answer(const WebRequest& request)
             if (content.weapons.view.stopped || content.enemies.view.stopped || !trend.trend)
                 return PageRefusal(kTooLong);
             content.trend = *trend.trend;
+            const auto strengths = ComputePlayerStrengths(db, TimeFilter(question));
+            if (!strengths) return PageRefusal({503, "the database could not rate the players"});
+            content.strength = StrengthOf(*strengths, content.weapons.winner.value_or(CString()));
             if (ShowsNothing(content.weapons.view)) {
                 if (const auto nobody = NickNamingNobody(db, {Utf8ToLatin1(content.typed)}))
                     return PageRefusal(NobodyRefusal(*nobody));

@@ -194,20 +194,21 @@ TEST_F(FragoraStatsOnFixture, PlayersAndTrendGiveTheRankingAndTheSkillOverTime)
 {
     const ProcessRun players = Stats({"players", "--format", "csv"});
     ASSERT_EQ(players.exitCode, 0) << players.err;
-    // Ann killed only herself: below the default minimum of one kill.
+    // Ann killed only herself: below the default minimum of one kill. The rating's order.
     EXPECT_EQ(Csv(players.out),
               (std::vector<std::vector<std::string>>{
-                  {"nick", "kills", "deaths", "suicides", "skill", "last_seen"},
-                  {"Jos\u00e9", "3", "1", "0", "75.0", "2024-03-01"},
-                  {"Bob \"The, Builder\"", "1", "2", "0", "33.3", "2024-03-01"}}));
+                  {"nick", "kills", "deaths", "suicides", "skill", "rating", "uncertainty",
+                   "last_seen"},
+                  {"Jos\u00e9", "3", "1", "0", "75.0", "1574", "125", "2024-03-01"},
+                  {"Bob \"The, Builder\"", "1", "2", "0", "33.3", "1481", "133", "2024-03-01"}}));
     const ProcessRun everyone =
         Stats({"players", "--min-kills", "0", "--sort", "suicides", "--to", "2024-03-02"});
     ASSERT_EQ(everyone.exitCode, 0) << everyone.err;
     EXPECT_EQ(everyone.out,
-              "nick                kills  deaths  suicides  skill  last_seen\n"
-              "Ann                     0       1         1    0.0  2024-03-02\n"
-              "Jos\u00e9                    3       1         0   75.0  2024-03-01\n"
-              "Bob \"The, Builder\"      1       2         0   33.3  2024-03-01\n");
+              "nick                kills  deaths  suicides  skill  rating  uncertainty  last_seen\n"
+              "Ann                     0       1         1    0.0    1444          157  2024-03-02\n"
+              "Jos\u00e9                    3       1         0   75.0    1574          125  2024-03-01\n"
+              "Bob \"The, Builder\"      1       2         0   33.3    1481          133  2024-03-01\n");
 
     // One session of four kills and deaths, matched as in the window.
     const ProcessRun trend = Stats({"trend", "--winner", "jos", "--format", "json"});

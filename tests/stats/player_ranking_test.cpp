@@ -130,6 +130,16 @@ TEST_F(PlayerRanking, LeavesOutPlayersBelowTheMinimumAndSortsByTheChosenColumn)
         for (size_t i = 1; i < rows->size(); ++i)
             EXPECT_GE((*rows)[i - 1].*count, (*rows)[i].*count);
     }
+    // The rating's order: its conservative value, each row with the player's own rating.
+    const auto rated = ComputePlayerRanking(m_db, StatisticsFilter{}, 0, PlayerOrder::Rating);
+    const auto strengths = ComputePlayerStrengths(m_db, StatisticsFilter{});
+    ASSERT_TRUE(rated && strengths && rated->size() == all->size());
+    for (size_t i = 0; i < rated->size(); ++i) {
+        const PlayerRow& row = (*rated)[i];
+        EXPECT_EQ(row.strength.rating, StrengthOf(*strengths, row.nick).rating) << row.nick.str();
+        if (i > 0)
+            EXPECT_GE((*rated)[i - 1].strength.Conservative(), row.strength.Conservative());
+    }
     const auto byDay = ComputePlayerRanking(m_db, StatisticsFilter{}, 0, PlayerOrder::LastSeen);
     for (size_t i = 1; i < byDay->size(); ++i)
         EXPECT_GE((*byDay)[i - 1].lastDay, (*byDay)[i].lastDay);

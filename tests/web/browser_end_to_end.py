@@ -171,8 +171,10 @@ class BrowserTest:
         table = self.driver.find_element(By.CSS_SELECTOR, "table.ranking")
         names = self.cells(table, 1)
         self.assertGreater(len(names), 5)
-        skills = [float(text) for text in self.cells(table, 5)]
-        self.assertEqual(skills, sorted(skills, reverse=True))
+        # By the rating less two standard errors, which each rating cell holds to sort by.
+        ratings = [float(row.find_elements(By.TAG_NAME, "td")[6].get_attribute("data-value"))
+                   for row in table.find_elements(By.CSS_SELECTOR, "tbody tr")]
+        self.assertEqual(ratings, sorted(ratings, reverse=True))
         self.assert_page_sound()
         self.screenshot("web_ranking.png")
 

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -45,9 +44,8 @@ TEST(ImportRun, ImportedKillsReachTheListsAndTheWindowIsIdleAfterwards)
     MainWindowFixture window("BACKUP_LOG_FILES=0\r\n");
     const std::string log =
         window.database().folder().write("Soldat/Logs/Kills/KillLog-1.txt", kLog);
-    // The game that wrote it was closed an hour ago.
-    std::filesystem::last_write_time(
-        log, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    // The desktop game that wrote it is closed.
+    window.database().folder().write("Soldat/Soldat.exe", "MZ");
     window.Run([&](CFragoraDlg& dlg) {
         Click(dlg, IDC_IMPORT);
         EXPECT_EQ(dlg.GetDlgItem(IDC_IMPORT)->GetWindowText(), "&Abort");

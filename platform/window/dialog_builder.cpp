@@ -179,14 +179,13 @@ protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
     // Alt+Down and F4 drop the calendar down, as they open any drop-down list;
-    // the toolkit would step the day instead. Enter takes a typed date and
-    // stays in the picker.
+    // the toolkit would step the day instead. Enter takes a typed date first,
+    // then goes on to the dialog as from any control.
     void keyPressEvent(QKeyEvent* event) override
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter) {
             QDateTimeEdit::keyPressEvent(event);
-            event->accept();
             Commit();
             return;
         }

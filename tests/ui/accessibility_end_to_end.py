@@ -200,6 +200,14 @@ def states(accessible):
     return fresh(accessible).getState()
 
 
+def pump():
+    """Delivers the accessibility events that have arrived to their listeners."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
 class EndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -211,10 +219,11 @@ class EndToEnd(unittest.TestCase):
             global pyatspi
             import pyatspi  # only now: it connects to the session bus started above
             program, odbc = prepare_program_dir(cls.folder.name)
-            environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                               QT_QPA_PLATFORM="xcb", ODBCINI=os.path.join(odbc, "odbc.ini"),
-                               ODBCSYSINI=odbc, HOME=cls.folder.name, FRAGORA_PROGRAM_DIR=program)
-            cls.program = cls.session.start([PROGRAM], cwd=program, env=environment)
+            cls.environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                                   QT_QPA_PLATFORM="xcb", ODBCINI=os.path.join(odbc, "odbc.ini"),
+                                   ODBCSYSINI=odbc, HOME=cls.folder.name,
+                                   FRAGORA_PROGRAM_DIR=program)
+            cls.program = cls.session.start([PROGRAM], cwd=program, env=cls.environment)
             cls.window = wait_for(cls.find_main_window, "the main window on the accessibility bus")
             cls.controls = {}
             cls.wait_until_idle()
@@ -328,11 +337,16 @@ class EndToEnd(unittest.TestCase):
         names = [a.name for a in descendants(self.window) if a.getRoleName() == "combo box"]
         self.assertEqual(names, ["Winner", "Loser"])
 
-    def test_tab_from_time_reaches_quit_and_shift_tab_comes_back(self):
-        self.set_check("Time", True)
+    @staticmethod
+    def focus_window():
         window_id = subprocess.run(["xdotool", "search", "--name", "^Fragora$"], check=True,
                                    capture_output=True, text=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
+        return window_id
+
+    def test_tab_from_time_reaches_quit_and_shift_tab_comes_back(self):
+        self.set_check("Time", True)
+        self.focus_window()
         self.control("Time", "check box").queryComponent().grabFocus()
         wait_for(lambda: self.focused() == "Time", "the focus on Time")
 
@@ -362,6 +376,41 @@ class EndToEnd(unittest.TestCase):
             reached.append(wait_for(lambda: (self.focused() or before) != before and self.focused(),
                                     "the focus to leave " + str(before), limit=20))
         return reached
+
+    def test_a_run_is_heard_as_it_fills_the_bar_and_ends(self):
+        heard = []
+
+        def listen(event):
+            heard.append((event.type, event.source.getRoleName(), event.source.name))
+        events = ("object:property-change:accessible-value", "object:state-changed:showing")
+        pyatspi.Registry.registerEventListener(listen, *events)
+        try:
+            self.set_check("Time", True)
+            # What a screen reader speaks without being asked: the bar's value as
+            # it changes, and the notice the run ends with.
+            wait_for(lambda: pump() or ("object:state-changed:showing", "notification", "Ready")
+                     in heard, "the notice 'Ready'")
+            values = [e for e in heard if e[0].startswith("object:property-change:accessible-value")
+                      and e[1] == "progress bar"]
+            self.assertTrue(values, "no value change of the progress bar was heard")
+            bar = next(a for a in descendants(self.window) if a.getRoleName() == "progress bar")
+            value = fresh(bar).queryValue()
+            self.assertEqual(value.currentValue, value.maximumValue)
+            self.assertGreater(value.maximumValue, value.minimumValue)
+        finally:
+            pyatspi.Registry.deregisterEventListener(listen, *events)
+            self.set_check("Time", False)
+
+    def test_escape_leaves_the_window_open_and_a_second_start_opens_none(self):
+        self.focus_window()
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        second = self.session.start([PROGRAM], cwd=self.folder.name, env=self.environment)
+        self.assertEqual(second.wait(timeout=LIMIT), 0)
+        time.sleep(2)  # room for a window that should not come
+        self.assertIsNone(self.program.poll(), "Escape ended the program")
+        windows = subprocess.run(["xdotool", "search", "--name", "^Fragora$"],
+                                 capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(windows), 1)
 
     def test_every_cell_of_a_row_has_the_rows_colour(self):
         self.set_check("Time", False)

@@ -430,6 +430,20 @@ TEST(FragoraDlgHandlers, TheNextStartShowsTheWindowWhereItWasWithTheWinnerChosen
     });
 }
 
+// What a second start of the program asks of the first.
+TEST(FragoraDlgHandlers, BroughtToTheFrontAMinimisedWindowIsShownAndActive)
+{
+    MainWindowFixture window;
+    window.Run([](CFragoraDlg& dlg) {
+        QWidget* top = dlg.GetWidget();
+        top->showMinimized();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return top->isMinimized(); }));
+        dlg.SetForegroundWindow();
+        EXPECT_FALSE(top->isMinimized());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+    });
+}
+
 // The newest session is the one played last, whatever the order of the import; its
 // kills are the only ones the range holds.
 TEST(FragoraDlgHandlers, LastSessionFromThePickersMenuShowsTheKillsOfTheSessionPlayedLast)

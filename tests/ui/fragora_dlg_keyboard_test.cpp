@@ -92,6 +92,7 @@ TEST(FragoraDlgKeyboard, EscapeClosesPopupsButNeverTheWindowWhichCtrlQQuits)
     InsertDuel(window.database());
     const INT_PTR result = window.Run([](CFragoraDlg& dlg) {
         Activate(dlg);
+        EXPECT_EQ(FocusedControl(), IDC_WINNER) << "the window opens in the winner box";
         Click(dlg, IDC_FILTER_TIME);
         ASSERT_TRUE(WaitUntilIdle(dlg));
         // A second Escape after a calendar closed, and Escape anywhere else.

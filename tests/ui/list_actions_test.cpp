@@ -205,15 +205,16 @@ TEST(ListActions, TheMenuSortsByAColumnAsItsHeaderDoesAndTheHeaderShowsTheArrow)
     InsertKills(window.database());
     window.Run([](CFragoraDlg& dlg) {
         EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS).first, -1) << "the program's own order has none";
-        // From the totals row the weapon rows are sorted.
+        // From the totals row the weapon rows are sorted; as with the header, a
+        // first sort by the first column reverses the order the list starts in.
         ChooseFromMenuByKey(dlg, IDC_TOTAL, ID_LIST_SORT_FIRST + 0);
-        EXPECT_EQ(Column(dlg.m_listWeapons, 0),
-                  (std::vector<std::string>{"Ak-74", "Barrett", kKnife}));
-        EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS), std::pair(0, true));
-        ChooseFromMenuByKey(dlg, IDC_WEAPONS, ID_LIST_SORT_FIRST + 0);
         EXPECT_EQ(Column(dlg.m_listWeapons, 0),
                   (std::vector<std::string>{kKnife, "Barrett", "Ak-74"}));
         EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS), std::pair(0, false));
+        ChooseFromMenuByKey(dlg, IDC_WEAPONS, ID_LIST_SORT_FIRST + 0);
+        EXPECT_EQ(Column(dlg.m_listWeapons, 0),
+                  (std::vector<std::string>{"Ak-74", "Barrett", kKnife}));
+        EXPECT_EQ(SortArrow(dlg, IDC_WEAPONS), std::pair(0, true));
         // The shown skill sorts by its key; the arrow stands on the shown column.
         TakeShownMenus();
         ChooseFromMenuByKey(dlg, IDC_WEAPONS, ID_LIST_SORT_FIRST + 4);

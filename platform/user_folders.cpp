@@ -16,6 +16,15 @@ CString HomeFolder()
     return account && account->pw_dir ? CString(account->pw_dir) : CString();
 }
 
+CString WithHomeFolderExpanded(const CString& path)
+{
+    if (path != "~" && path.Left(2) != "~/") return path;
+    const CString home = HomeFolder();
+    if (home.IsEmpty()) return path;
+    // A home of "/" would give "//soldat".
+    return (home == "/" ? CString() : home) + path.Mid(1);
+}
+
 CString ExecutableFolder()
 {
     std::error_code error;

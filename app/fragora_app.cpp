@@ -47,6 +47,7 @@ BOOL CFragoraApp::InitInstance()
         return FALSE;
     }
     PrepareProgramFolder(folder);
+    KeepFileDialogMemoryIn(folder);
     g_strProgramDir = folder + "/";
     const CString fontPath = g_strProgramDir + kFontFileName;
     UseProgramFont(fontPath);

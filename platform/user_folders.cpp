@@ -12,6 +12,11 @@ CString HomeFolder()
     const char* home = std::getenv("HOME");
     if (home && *home) return home;
     // A service or a cleaned environment may start the program without HOME.
+    return AccountHomeFolder();
+}
+
+CString AccountHomeFolder()
+{
     const passwd* account = getpwuid(getuid());
     return account && account->pw_dir ? CString(account->pw_dir) : CString();
 }

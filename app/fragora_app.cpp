@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/font_names.h"
-#include "app/program_folder.h"
 #include "db/kill_db.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/message_box.h"
+#include "settings/font_names.h"
+#include "settings/program_folder.h"
 #include "ui/fragora_dlg.h"
 #include "ui/globals.h"
 

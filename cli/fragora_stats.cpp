@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/program_folder.h"
-#include "app/settings.h"
 #include "cli/command_line.h"
 #include "cli/terminal_progress.h"
 #include "db/connection_text.h"
@@ -28,6 +26,8 @@
 #include "platform/local_time.h"
 #include "report/result_table.h"
 #include "report/statistics_answers.h"
+#include "settings/program_folder.h"
+#include "settings/settings.h"
 #include "web/web_server.h"
 
 namespace {

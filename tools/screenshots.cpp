@@ -23,11 +23,11 @@
 #include <string>
 
 #include "app/fragora_app.h"
-#include "app/last_view.h"
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
 #include "platform/window/test_seams.h"
+#include "settings/last_view.h"
 #include "tools/game_dir_generator.h"
 #include "tools/tool_usage.h"
 #include "ui/fragora_dlg.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/program_folder.h"
+#include "settings/program_folder.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/font_names.h"
-#include "app/program_folder.h"
 #include "db/kill_db.h"
 #include "platform/single_instance.h"
 #include "platform/window/fonts_icons.h"
 #include "platform/window/message_box.h"
+#include "settings/font_names.h"
+#include "settings/program_folder.h"
 #include "ui/fragora_dlg.h"
 #include "ui/globals.h"
 
@@ -51,6 +51,7 @@ BOOL CFragoraApp::InitInstance()
     SingleInstance instance(folder.str());
     if (!instance.IsFirst() && instance.AskFirstToShow()) return FALSE;
     PrepareProgramFolder(folder);
+    KeepFileDialogMemoryIn(folder);
     g_strProgramDir = folder + "/";
     const CString fontPath = g_strProgramDir + kFontFileName;
     UseProgramFont(fontPath);

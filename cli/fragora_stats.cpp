@@ -11,11 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/program_folder.h"
-#include "app/settings.h"
 #include "cli/command_line.h"
 #include "cli/terminal_progress.h"
 #include "db/connection_text.h"
@@ -28,6 +27,8 @@
 #include "platform/local_time.h"
 #include "report/result_table.h"
 #include "report/statistics_answers.h"
+#include "settings/program_folder.h"
+#include "settings/settings.h"
 #include "web/web_server.h"
 
 namespace {
@@ -195,11 +196,35 @@ std::string ConnectionFailure(CKillDb& db, const CommandLine& line, const Settin
                " holds a semicolon (;), which the driver of the ODBC data source '" +
                dataSource.str() + "' cannot take";
     }
+    // A user who never opened the window has no data source Fragora (the window registers
+    // it on its first start): the program folder's file is read without one.
+    if (!line.dataSource && !DataSourceExists(dataSource)) {
+        if (db.ConnectFile(file)) return std::string();
+        return "cannot open the database file '" + file.str() + "'" + ConnectFailure(db);
+    }
     if (db.Connect(dataSource, settings.strDbUser, settings.strDbPassword, file))
         return std::string();
     return "cannot open the database through the ODBC data source '" + dataSource.str() + "'" +
            (file.IsEmpty() ? std::string() : " with the file '" + file.str() + "'") +
            ConnectFailure(db);
+}
+
+// The program's own database, when the command line names no other, is made on its first
+// use as the window's start makes it: a headless server or the follow unit needs no
+// window opened before.
+bool MakeDefaultDatabase(const CommandLine& line)
+{
+    if (line.dataSource || line.databaseFile) return true;
+    const CString folder = ProgramFolder();
+    if (folder.IsEmpty()) {
+        Error(
+            "no folder for the program's files: neither FRAGORA_PROGRAM_DIR, XDG_DATA_HOME "
+            "nor HOME is set");
+        return false;
+    }
+    const std::optional<CString> problem = MakeProgramDatabase(folder);
+    if (problem) Error(problem->str());
+    return !problem;
 }
 
 bool Connect(CKillDb& db, const CommandLine& line, const Settings& settings)
@@ -497,9 +522,12 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, RequestStop);
     const Settings settings = ReadSettings();
     if (line.command == StatsCommand::InitDb) return RunInitDb(line, settings);
+    // The server only reads: it waits for a database rather than making an empty one.
     if (line.command == StatsCommand::Serve) return RunServe(line, settings);
     CKillDb db;
-    if (!Connect(db, line, settings) || !HoldsKillTables(db) || !UpToDate(db)) return kExitFailure;
+    if (!MakeDefaultDatabase(line) || !Connect(db, line, settings) || !HoldsKillTables(db) ||
+        !UpToDate(db))
+        return kExitFailure;
     switch (line.command) {
         case StatsCommand::Weapons:
             return RunWeapons(db, line);

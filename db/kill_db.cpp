@@ -10,6 +10,7 @@
 #include "db/connection_text.h"
 #include "db/kill_statements.h"
 #include "platform/file_lock.h"
+#include "platform/windows_path.h"
 
 CKillDb theKillDb;
 
@@ -530,4 +531,28 @@ std::string CKillDb::DatabaseFilePath()
     }
     CloseCursor();
     return file;
+}
+
+bool DataSourceExists(const CString& name)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) return false;
+    bool found = false;
+    if (Succeeded(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
+                                reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+        SQLCHAR source[SQL_MAX_DSN_LENGTH + 1];
+        SQLCHAR description[256];
+        SQLSMALLINT sourceLength = 0;
+        SQLSMALLINT descriptionLength = 0;
+        SQLUSMALLINT direction = SQL_FETCH_FIRST;
+        while (!found && Succeeded(SQLDataSources(environment, direction, source, sizeof source,
+                                                  &sourceLength, description,
+                                                  sizeof description, &descriptionLength))) {
+            // NOTE: unixODBC finds data sources without regard to letter case.
+            found = EqualNoCase(reinterpret_cast<const char*>(source), name.str());
+            direction = SQL_FETCH_NEXT;
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return found;
 }

@@ -142,3 +142,7 @@ private:
 };
 
 extern CKillDb theKillDb;
+
+// Whether the driver manager knows a data source of that name, the user's or the
+// system's (whether or not its driver can be loaded).
+bool DataSourceExists(const CString& name);

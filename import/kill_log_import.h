@@ -10,9 +10,9 @@
 // more than the inserts themselves.
 #pragma once
 
-#include "app/settings.h"
 #include "db/kill_db.h"
 #include "platform/text_string.h"
+#include "settings/settings.h"
 
 // What the run shows and asks while it works; the main window puts it on its progress
 // bar, its message boxes and its Abort button. Every call comes from the run's thread.

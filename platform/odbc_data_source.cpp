@@ -135,14 +135,20 @@ intptr_t ConfigureDataSource(const CString& parameters, const CString& directory
     return LaunchProgram({"odbcinst", "-i", "-s", "-h", "-f", templatePath}, folder, log, process);
 }
 
+std::string UserDataSourceFile()
+{
+    const char* chosen = std::getenv("ODBCINI");
+    if (chosen && *chosen) return chosen;
+    const CString account = AccountHomeFolder();
+    return (account.IsEmpty() ? HomeFolder() : account).str() + "/.odbc.ini";
+}
+
 std::optional<DataSourceEntry> ReadUserDataSource(const CString& name)
 {
     // NOTE: read as a profile file rather than through unixODBC's configuration
     // library, which keeps what it read for a while and would miss a change made
     // in the meantime.
-    const char* chosen = std::getenv("ODBCINI");
-    const std::string file =
-        chosen && *chosen ? std::string(chosen) : HomeFolder().str() + "/.odbc.ini";
+    const std::string file = UserDataSourceFile();
     const auto read = [&](const char* key) {
         char value[1024] = "";
         GetPrivateProfileString(name, key, "", value, sizeof value, file.c_str());

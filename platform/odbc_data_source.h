@@ -14,8 +14,12 @@ struct DataSourceEntry {
     std::string driver;
     std::string database;
 };
-// The user data source `name` as the driver manager reads it (~/.odbc.ini, or the file
-// that ODBCINI names); nothing when there is none.
+// The file the driver manager keeps the user's data sources in, and odbcinst writes them
+// to: the one ODBCINI names, else .odbc.ini in the account's home folder, which unixODBC
+// takes from the account's entry even when HOME names another folder.
+std::string UserDataSourceFile();
+// The user data source `name` as the driver manager reads it from that file; nothing when
+// there is none.
 std::optional<DataSourceEntry> ReadUserDataSource(const CString& name);
 
 // Takes the configuration tool's parameter text, e.g.

@@ -12,8 +12,22 @@ CString HomeFolder()
     const char* home = std::getenv("HOME");
     if (home && *home) return home;
     // A service or a cleaned environment may start the program without HOME.
+    return AccountHomeFolder();
+}
+
+CString AccountHomeFolder()
+{
     const passwd* account = getpwuid(getuid());
     return account && account->pw_dir ? CString(account->pw_dir) : CString();
+}
+
+CString WithHomeFolderExpanded(const CString& path)
+{
+    if (path != "~" && path.Left(2) != "~/") return path;
+    const CString home = HomeFolder();
+    if (home.IsEmpty()) return path;
+    // A home of "/" would give "//soldat".
+    return (home == "/" ? CString() : home) + path.Mid(1);
 }
 
 CString ExecutableFolder()

@@ -11,6 +11,8 @@ packages=(cmake g++ make pkg-config qt6-base-dev unixodbc unixodbc-dev odbcinst 
           qt6-charts-dev libqt6opengl6-dev desktop-file-utils appstream
           dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool man-db
           libmicrohttpd-dev chromium chromium-driver python3-selenium dpkg-dev file lintian)
+# The shells whose completion of fragora-stats the tests try.
+packages+=(bash-completion zsh fish)
 # The tests' throw-away PostgreSQL server and its ODBC driver. A machine that
 # cannot install them still builds and tests, with the PostgreSQL half skipped
 # (loudly); under CI that is an error.

@@ -23,11 +23,11 @@
 #include <string>
 
 #include "app/fragora_app.h"
-#include "app/last_view.h"
 #include "db/kill_db.h"
 #include "db/kill_schema.h"
 #include "db/kill_statements.h"
 #include "platform/window/test_seams.h"
+#include "settings/last_view.h"
 #include "tools/game_dir_generator.h"
 #include "tools/tool_usage.h"
 #include "ui/fragora_dlg.h"
@@ -88,15 +88,14 @@ bool PrepareProgramDir(const fs::path& dir)
     return CreateKillDatabase((dir / "Fragora.MDB").c_str()) == DatabaseCreation::Created;
 }
 
-// A generated game (kill logs, demos) whose kills are stored as an import would store them.
+// A generated game (kill logs, demos) whose kills are stored as an import would store them:
+// the README's sample (generate_game_dir --seed 7 --end 2026-11-30), so the pictures show
+// the numbers of the commands it shows.
 bool InstallGameWithKills(const fs::path& soldatDir, const fs::path& database)
 {
     GameDirOptions game;
     game.directory = soldatDir.string();
     game.seed = 7;
-    game.players = 30;
-    game.weapons = 14;
-    game.sessions = 20;
     game.now = kMonthEnds.GetTime();
     const GameDirSummary summary = GenerateGameDir(game);
     CKillDb db;

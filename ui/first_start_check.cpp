@@ -1,7 +1,10 @@
 // The program's first start: find the game through its registry entry, offer to
 // switch on the game's file logging, register the data source, save the settings.
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "platform/profile_file.h"
 #include "platform/window/message_box.h"
@@ -23,6 +26,11 @@ constexpr int kDataSourceWaitMs = 5000;
 const char kNotFound[] =
     "Can't find Soldat directory in the registry.\n\nYou have to choose the directory manually "
     "in the options dialog to ensure that the KillLogs can be found.";
+const char kNoWinePrefixBefore[] =
+    "Soldat is not installed under Wine here: there is no Wine prefix ''";
+const char kNoWinePrefixAfter[] =
+    "''.\n\nPlease choose the folder of the game, or of a Soldat server, in the options dialog "
+    "(button Options, then \"...\") so that Fragora finds the KillLogs.";
 const char kFoundBefore[] = "The Soldat directory seems to be\n\n";
 const char kFoundAfter[] =
     "\n\nPlease go to the options dialog if you want to change the Soldat directory manually.";
@@ -73,6 +81,15 @@ std::optional<CString> SoldatDirFromRegistry()
     return value;
 }
 
+// Without a Wine prefix there is no registry to look in, and no game under Wine.
+CString GameNotFoundMessage()
+{
+    const std::string prefix = WinePrefixPath();
+    std::error_code ignored;
+    if (std::filesystem::is_directory(prefix, ignored)) return kNotFound;
+    return (kNoWinePrefixBefore + prefix + kNoWinePrefixAfter).c_str();
+}
+
 // Without the game's file logging there are no kill logs to import.
 void OfferFileLogging(const CString& soldatDir)
 {
@@ -103,7 +120,7 @@ void CFragoraDlg::RunFirstStartCheck()
                       MB_ICONINFORMATION);
         OfferFileLogging(*soldatDir);
     } else {
-        AfxMessageBox(kNotFound);
+        AfxMessageBox(GameNotFoundMessage());
         m_settings.strSoldatDir = kFallbackSoldatDir;
     }
     LaunchedProcess tool;

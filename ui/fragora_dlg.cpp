@@ -7,7 +7,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/last_view.h"
 #include "db/connection_text.h"
 #include "db/kill_db.h"
 #include "platform/odbc_data_source.h"
@@ -16,6 +15,7 @@
 #include "platform/window/ui_thread.h"
 #include "platform/windows_path.h"
 #include "platform/worker_thread.h"
+#include "settings/last_view.h"
 #include "stats/last_session.h"
 #include "stats/skill_colour.h"
 #include "ui/globals.h"

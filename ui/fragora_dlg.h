@@ -24,13 +24,13 @@
 #include <atomic>
 #include <memory>
 
-#include "app/settings.h"
 #include "export/table_text.h"
 #include "platform/folder_watch.h"
 #include "platform/local_time.h"
 #include "platform/shell_execute.h"
 #include "platform/window/controls.h"
 #include "platform/window/fonts_icons.h"
+#include "settings/settings.h"
 #include "stats/statistics_filter.h"
 #include "ui/program_dialog.h"
 #include "ui/sort_list_ctrl.h"

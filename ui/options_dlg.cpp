@@ -15,12 +15,13 @@
 namespace {
 
 // Kill logs and demos are found by appending names to the directory, so it must
-// end with a separator. A folder chosen in the browser is a Linux path and gets
-// a slash; a typed Windows path gets a backslash.
+// end with a separator. A Linux path (one with slashes and no backslash, such as a
+// folder chosen in the browser) gets a slash; a typed Windows path gets a backslash.
 CString WithTrailingSeparator(const CString& path)
 {
     if (HasTrailingSeparator(path)) return path;
-    return path + (path.Left(1) == "/" ? '/' : '\\');
+    const bool linuxPath = path.Find('/') >= 0 && path.Find('\\') < 0;
+    return path + (linuxPath ? '/' : '\\');
 }
 
 // The Soldat directory in the box when it is a folder, else the Wine prefix's drive C
@@ -40,9 +41,26 @@ CString BrowseStartFolder(const CString& soldatDir)
     return HomeFolder();
 }
 
+// The folder a directory setting stands for, as a Linux file manager finds it: a game
+// under Wine at its place in the prefix. The separator at its end stays.
+CString ShownFolder(const CString& soldatDir)
+{
+    if (soldatDir.IsEmpty()) return soldatDir;
+    CString shown = ShownPath(soldatDir).c_str();
+    if (HasTrailingSeparator(soldatDir) && !HasTrailingSeparator(shown)) shown += '/';
+    return shown;
+}
+
 }  // namespace
 
 COptionsDlg::COptionsDlg() : CProgramDialog(139) {}
+
+BOOL COptionsDlg::OnInitDialog()
+{
+    m_strShownSoldatDir = ShownFolder(m_strSoldatDir);
+    m_strSoldatDirShownAtOpening = m_strShownSoldatDir;
+    return CProgramDialog::OnInitDialog();
+}
 
 void COptionsDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -50,7 +68,7 @@ void COptionsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_DEFAULT_NICK, m_strDefaultNick);
     DDX_Check(pDX, IDC_JOIN_MULTIPLE, m_bJoinMultiple);
     DDX_Check(pDX, IDC_AUTO_IMPORT, m_bAutoImport);
-    DDX_Text(pDX, IDC_SOLDAT_DIR, m_strSoldatDir);
+    DDX_Text(pDX, IDC_SOLDAT_DIR, m_strShownSoldatDir);
 }
 
 BOOL COptionsDlg::OnCommand(int id)
@@ -73,7 +91,7 @@ BOOL COptionsDlg::OnCommand(int id)
 void COptionsDlg::OnSave()
 {
     UpdateData(TRUE);
-    if (m_strSoldatDir.IsEmpty()) {
+    if (m_strShownSoldatDir.IsEmpty()) {
         AfxMessageBox("Select Soldat directory first", MB_ICONINFORMATION);
         return;
     }
@@ -81,20 +99,22 @@ void COptionsDlg::OnSave()
         AfxMessageBox("Select default nick first", MB_ICONINFORMATION);
         return;
     }
+    if (m_strShownSoldatDir != m_strSoldatDirShownAtOpening)
+        m_strSoldatDir = WithHomeFolderExpanded(m_strShownSoldatDir);
     m_strSoldatDir = WithTrailingSeparator(m_strSoldatDir);
+    m_strShownSoldatDir = ShownFolder(m_strSoldatDir);
     UpdateData(FALSE);
     EndDialog(IDOK);
 }
 
 void COptionsDlg::OnBrowse()
 {
-    const std::optional<CString> folder =
-        BrowseForFolder("Please select the folder where Soldat.exe is located:",
-                        BrowseStartFolder(GetDlgItem(IDC_SOLDAT_DIR)->GetWindowText()));
+    const std::optional<CString> folder = BrowseForFolder(
+        "Please select the folder where Soldat.exe is located:",
+        BrowseStartFolder(WithHomeFolderExpanded(GetDlgItem(IDC_SOLDAT_DIR)->GetWindowText())));
     if (!folder || folder->IsEmpty()) return;
     // Only the directory box changes: what the user typed elsewhere stays.
-    m_strSoldatDir = WithTrailingSeparator(*folder);
-    GetDlgItem(IDC_SOLDAT_DIR)->SetWindowText(m_strSoldatDir);
+    GetDlgItem(IDC_SOLDAT_DIR)->SetWindowText(WithTrailingSeparator(*folder));
 }
 
 void COptionsDlg::OnRenameOldNick()

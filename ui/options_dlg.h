@@ -22,7 +22,8 @@ public:
     COptionsDlg();
 
     // Set by the opener, read back after IDOK; after a Save the directory ends
-    // with a separator.
+    // with a separator. A directory that the user types begins with `~` for the home
+    // folder, as in a shell.
     BOOL m_bBackupLogFiles = FALSE;
     CString m_strDefaultNick;
     BOOL m_bJoinMultiple = FALSE;
@@ -30,12 +31,18 @@ public:
     CString m_strSoldatDir;
 
 protected:
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     // Enter neither saves nor closes: only Save and Cancel end the dialog.
     void OnOK() override {}
     BOOL OnCommand(int id) override;
 
 private:
+    // The directory box shows the directory as the Linux folder it is, and what it showed
+    // when the dialog opened (a directory left so keeps the form the settings wrote).
+    CString m_strShownSoldatDir;
+    CString m_strSoldatDirShownAtOpening;
+
     void OnSave();
     void OnBrowse();
     void OnRenameOldNick();

@@ -53,8 +53,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded or started at run time, so no library link names them: the SQLite ODBC
-# driver and the data source registration tool.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqliteodbc, odbcinst")
+# driver, the data source registration tool, and unixODBC's isql, with which the README
+# opens the database by its data source.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqliteodbc, odbcinst, unixodbc")
 # The game runs under Wine; a clan's shared database is a PostgreSQL server.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine, odbc-postgresql")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -118,6 +119,14 @@ std::optional<CString> BrowseForFolder(const char* title, const CString& startFo
         if (folder.isEmpty()) return std::nullopt;
         return PathBytes(folder);
     });
+}
+
+void KeepFileDialogMemoryIn(const CString& folder)
+{
+    // The dialogs open their settings by scope and organisation, so the scope's folder is
+    // the one place to change.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QFile::decodeName(folder.GetString()));
 }
 
 std::optional<CString> BrowseForSaveFile(const char* title, const CString& proposedName,

@@ -19,6 +19,11 @@ int AfxMessageBox(const char* text, UINT type = MB_OK);
 // platform's choice); the chosen folder's path, or nothing on cancel.
 std::optional<CString> BrowseForFolder(const char* title, const CString& startFolder = "");
 
+// Qt's file dialogs remember their folders, history and size in a settings file of the
+// toolkit's own (QtProject.conf); it is kept in `folder` instead of the user's configuration
+// folder, so that a program that keeps its files in one folder writes nothing elsewhere.
+void KeepFileDialogMemoryIn(const CString& folder);
+
 // Lets the user choose a file to write. `proposedName` is a file name, offered in
 // the folder last saved to (else the user's documents folder); `filter` names the
 // kind, e.g. "CSV files (*.csv)", and `suffix` is added to a name typed without

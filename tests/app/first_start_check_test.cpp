@@ -13,6 +13,7 @@
 #include "platform/fake_wine_prefix.h"
 #include "platform/profile_file.h"
 #include "platform/window/test_seams.h"
+#include "support/environment_variable.h"
 #include "support/recording_program.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
@@ -180,6 +181,17 @@ TEST_F(FirstStartTest, WithoutTheGameTheDataSourceIsStillRegisteredAndTheSetting
     EXPECT_EQ(m_odbcinst.arguments(), "-i\n-s\n-h\n-f\n" + m_program.file("Fragora.dsn") + "\n");
     EXPECT_EQ(SavedSetting("SOLDAT_DIR"), "C:\\Soldat\\");
     EXPECT_EQ(SavedSetting("DEFAULT_NICK"), "Anna");
+    EXPECT_EQ(SavedSetting("FIRST_START"), "0");
+}
+
+// On a machine without Wine the registry is no place to mention: the message names the
+// prefix that is missing and where to choose the game's folder instead.
+TEST_F(FirstStartTest, WithoutAWinePrefixTheMessageNamesTheMissingPrefix)
+{
+    const std::string missing = m_program.file("no-wine");
+    const EnvironmentVariable prefix("WINEPREFIX", missing);
+    FirstStart({NoWinePrefix(missing)});
+    EXPECT_EQ(SavedSetting("SOLDAT_DIR"), "C:\\Soldat\\");
     EXPECT_EQ(SavedSetting("FIRST_START"), "0");
 }
 

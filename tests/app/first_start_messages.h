@@ -7,6 +7,12 @@
 inline constexpr char kNotFound[] =
     "Can't find Soldat directory in the registry.\n\nYou have to choose the directory manually "
     "in the options dialog to ensure that the KillLogs can be found.";
+inline std::string NoWinePrefix(const std::string& prefix)
+{
+    return "Soldat is not installed under Wine here: there is no Wine prefix ''" + prefix +
+           "''.\n\nPlease choose the folder of the game, or of a Soldat server, in the options "
+           "dialog (button Options, then \"...\") so that Fragora finds the KillLogs.";
+}
 inline constexpr char kLoggingOff[] =
     "File Logging is disabled in the soldat config. Only if file logging is enabled Fragora is "
     "able to calculate statistics.\n\nDo you want to enable file logging in Soldat now?";

@@ -35,18 +35,23 @@ struct ProcessRun {
     std::string err;
 };
 
-// Runs the program with a program folder of its own (no settings of the user's).
-ProcessRun RunStats(const QStringList& arguments, const std::string& programDir)
+ProcessRun RunStats(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("FRAGORA_PROGRAM_DIR", QString::fromStdString(programDir));
     process.setProcessEnvironment(environment);
     process.start(FRAGORA_STATS_PROGRAM, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
+}
+
+// Runs the program with a program folder of its own (no settings of the user's).
+ProcessRun RunStats(const QStringList& arguments, const std::string& programDir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FRAGORA_PROGRAM_DIR", QString::fromStdString(programDir));
+    return RunStats(arguments, environment);
 }
 
 // The records of CSV output; a malformed text fails the test.
@@ -375,6 +380,54 @@ TEST_F(FragoraStatsOnFixture, WithoutADatabaseOptionTheWindowsDatabaseIsUsed)
         RunStats({"--dsn", "No Such Source", "nicks"}, m_database.folder().path());
     EXPECT_EQ(dsn.exitCode, 1);
     EXPECT_NE(dsn.err.find("'No Such Source'"), std::string::npos) << dsn.err;
+}
+
+// A user who never opened the window, as a headless server's account or the follow unit
+// meets it: a home folder without the program's folder and without a data source Fragora.
+// The command line makes the program's database where the window's start would, reads it
+// without a data source and registers none.
+TEST(FragoraStatsOnAFreshUser, MakesTheProgramsDatabaseAndUsesItWithoutADataSource)
+{
+    const TempDir home, game, odbc;
+    odbc.write("odbcinst.ini",
+               std::string("[SQLite3]\nDriver=") + FRAGORA_SQLITE3_ODBC_DRIVER + "\n");
+    GameDirOptions options;
+    options.directory = game.path();
+    options.sessions = 2;
+    options.demos = 0;
+    const GameDirSummary summary = GenerateGameDir(options);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("FRAGORA_PROGRAM_DIR");
+    environment.remove("XDG_DATA_HOME");
+    environment.insert("HOME", QString::fromStdString(home.path()));
+    // unixODBC finds the user's data sources in the account's home, not in HOME.
+    const std::string userDataSources = home.file(".odbc.ini");
+    environment.insert("ODBCINI", QString::fromStdString(userDataSources));
+    environment.insert("ODBCSYSINI", QString::fromStdString(odbc.path()));
+
+    const ProcessRun import =
+        RunStats({"import", QString::fromStdString(game.path()), "--no-backup", "--format", "csv"},
+                 environment);
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_EQ(Csv(import.out),
+              (std::vector<std::vector<std::string>>{
+                  {"logs", "kills"}, {"2", std::to_string(summary.expectedKills)}}));
+    const std::string database = home.file(".local/share/fragora/Fragora.MDB");
+    EXPECT_TRUE(fs::is_regular_file(database));
+    const ProcessRun players = RunStats({"players", "--format", "csv"}, environment);
+    ASSERT_EQ(players.exitCode, 0) << players.err;
+    EXPECT_GT(Csv(players.out).size(), 2u) << players.out;
+    // (unixODBC makes the user's file of data sources, empty, when it first looks in it.)
+    EXPECT_EQ(fs::exists(userDataSources) ? TempDir::read(userDataSources) : "", "");
+
+    // A data source of that name whose driver is missing (a clan's server data source
+    // without its driver installed) is the user's mistake to hear about, not a reason to
+    // read another database.
+    odbc.write("odbc.ini", "[fragora]\nDriver=PostgreSQL Not Installed\n");
+    const ProcessRun broken = RunStats({"players"}, environment);
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_NE(broken.err.find("through the ODBC data source 'Fragora'"), std::string::npos)
+        << broken.err;
 }
 
 // An empty database and a generated game folder with a few kill logs.

@@ -2,7 +2,7 @@
 # The Debian package made by cpack from the build: its name, contents and declared
 # dependencies, lintian without errors, and, where this test runs as root on a
 # machine without Fragora installed, `apt-get install` of the package, a look at the
-# installed fragora and fragora-stats, and its removal.
+# installed fragora and fragora-stats, a command completed in bash, and its removal.
 # Usage: debian_package_test.sh <build dir> <version>
 set -euo pipefail
 build="$1"
@@ -22,16 +22,27 @@ for file in usr/bin/fragora usr/bin/fragora-stats usr/share/fragora/Fragora.ttf 
             usr/share/metainfo/org.fragora.Fragora.metainfo.xml \
             usr/share/man/man1/fragora.1.gz usr/share/man/man1/fragora-stats.1.gz \
             usr/share/doc/fragora/copyright usr/share/doc/fragora/changelog.gz \
-            usr/lib/systemd/system/fragora-stats.service; do
+            usr/lib/systemd/system/fragora-stats.service usr/lib/systemd/user/fragora-follow.service \
+            usr/share/icons/hicolor/scalable/apps/org.fragora.Fragora.svg \
+            usr/share/bash-completion/completions/fragora-stats \
+            usr/share/zsh/vendor-completions/_fragora-stats \
+            usr/share/fish/vendor_completions.d/fragora-stats.fish; do
     grep -qx "./$file" <<< "$contents" || fail "$file is not in the package"
 done
 # The libraries it links, and what it loads or starts without linking it.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in libqt6widgets6 libqt6charts6 libodbc2 libsqliteodbc odbcinst; do
+for package in libqt6widgets6 libqt6charts6 libodbc2 libsqliteodbc odbcinst unixodbc; do
     grep -qE "(^|, )$package( |,|$)" <<< "$depends" || fail "Depends lacks $package: $depends"
 done
 
-lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+lintian --display-info --fail-on error "$deb" > "$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+# The program is built hardened, as Debian's own packages are.
+for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
+    ! grep -q "$tag" "$work/lintian.log" || fail "lintian: $(grep "$tag" "$work/lintian.log")"
+done
+# The licence is stated.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/fragora/copyright |
+    grep -q '^License: GPL-3+$' || fail "the copyright file states no licence"
 
 if [[ "$(id -u)" != 0 ]] || ! command -v apt-get > /dev/null; then
     echo "debian package: built and checked; installing it needs root and apt-get (skipped)"
@@ -62,6 +73,9 @@ mkdir "$FRAGORA_PROGRAM_DIR"
 /usr/bin/fragora-stats --database "$work/kills.db" --format csv nicks > "$work/nicks.csv" ||
     fail "fragora-stats nicks"
 [[ "$(cat "$work/nicks.csv")" == nick* ]] || fail "fragora-stats nicks: $(cat "$work/nicks.csv")"
+# bash-completion finds the package's completion and completes a command with it.
+completed="$("$(dirname "$0")/complete_command.sh" bash "fragora-stats wea")"
+[[ "$completed" == weapons ]] || fail "bash completes 'fragora-stats wea' as '$completed'"
 # The window, on Qt's offscreen platform, lays out its folder from the installed data
 # and reaches its main window (where nobody can answer it, so it ends) on a data
 # source of its own that names the driver as the driver's package registered it.

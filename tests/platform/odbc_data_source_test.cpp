@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/process_launch.h"
+#include "support/environment_variable.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,4 +74,27 @@ TEST_F(OdbcDataSourceTest, RefusesWhatItDoesNotUnderstand)
     std::filesystem::create_directory(lineBreakFolder);
     EXPECT_LE(ConfigureDataSource(kRequest, lineBreakFolder.c_str()), 32);
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("odbc.ini")));
+}
+
+// The file read is the one unixODBC itself reads and writes, as odbcinst tells it, also
+// when HOME names another folder than the account's.
+TEST(UserDataSourceFile, IsTheFileUnixOdbcUses)
+{
+    const TempDir dir;
+    const EnvironmentVariable home("HOME", dir.path());
+    for (const std::optional<std::string>& chosen :
+         {std::optional<std::string>(), std::optional<std::string>(dir.file("chosen.ini"))}) {
+        const EnvironmentVariable odbcIni("ODBCINI", chosen);
+        LaunchedProcess query;
+        const std::string listing = dir.file("listing.txt");
+        ASSERT_GT(LaunchProgram({"odbcinst", "-j"}, "", listing, &query), 32);
+        ASSERT_TRUE(query.WaitForExit(20000));
+        const std::string text = TempDir::read(listing);
+        const std::string label = "USER DATA SOURCES..: ";
+        const size_t begin = text.find(label);
+        ASSERT_NE(begin, std::string::npos) << text;
+        const size_t end = text.find('\n', begin);
+        EXPECT_EQ(UserDataSourceFile(),
+                  text.substr(begin + label.size(), end - begin - label.size()));
+    }
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "platform/window/message_box.h"
 #include "platform/window/test_seams.h"
+#include "support/environment_variable.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -53,3 +57,17 @@ TEST(WindowMessageBox, FolderBrowserGivesTheQueuedFolderOrNothing)
 }
 
 }  // namespace
+
+// What Qt's file dialogs remember lands in the folder given, not in the user's configuration.
+TEST(WindowMessageBox, FileDialogsRememberInTheFolderGiven)
+{
+    const TempDir program, configuration;
+    const EnvironmentVariable xdg("XDG_CONFIG_HOME", configuration.path());
+    KeepFileDialogMemoryIn(program.path().c_str());
+    {
+        QFileDialog dialog(nullptr, "Save", QString::fromStdString(program.path()));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    }  // it writes what it remembers as it goes
+    EXPECT_TRUE(std::filesystem::exists(program.file("QtProject.conf")));
+    EXPECT_TRUE(std::filesystem::is_empty(configuration.path()));
+}

@@ -56,25 +56,49 @@ TEST(OptionsDlg, SaveAsksForTheDirectoryFirstThenForTheNickname)
     for (const auto& box : shown) EXPECT_EQ(box.icon, MB_ICONINFORMATION);
 }
 
-TEST(OptionsDlg, SaveCompletesTheDirectoryWithASeparator)
+// The box shows the directory as the Linux folder it is; Save completes what was typed
+// with a separator, takes `~` for the home folder as a shell does, and keeps a directory
+// left as it was shown in the form the settings had.
+TEST(OptionsDlg, TheDirectoryIsShownAsALinuxFolderAndSavedWithASeparator)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"C:\\Games\\Soldat", "C:\\Games\\Soldat\\"},
-        {"C:\\Games\\Soldat\\", "C:\\Games\\Soldat\\"},
-        {"/opt/soldat", "/opt/soldat/"},
-        {"/opt/soldat/", "/opt/soldat/"},
+    const FakeWinePrefix prefix;
+    prefix.writeOnC("Games/Soldat/Soldat.INI", "");
+    const TempDir home;
+    const EnvironmentVariable homeFolder("HOME", home.path());
+    const struct {
+        const char* setting;
+        const char* typed;  // nothing: the box is left as it was shown
+        std::string shown;
+        std::string saved;
+        std::string shownAfterSave;
+    } cases[] = {
+        {"C:\\Games\\Soldat\\", nullptr, prefix.onC("Games/Soldat/"), "C:\\Games\\Soldat\\",
+         prefix.onC("Games/Soldat/")},
+        {"C:\\games\\soldat", nullptr, prefix.onC("Games/Soldat"), "C:\\games\\soldat\\",
+         prefix.onC("Games/Soldat/")},
+        {"/opt/soldat/", nullptr, "/opt/soldat/", "/opt/soldat/", "/opt/soldat/"},
+        {"", "C:\\Games\\Soldat", "", "C:\\Games\\Soldat\\", prefix.onC("Games/Soldat/")},
+        {"", "/opt/soldat", "", "/opt/soldat/", "/opt/soldat/"},
+        {"C:\\Soldat\\", "~/soldat", prefix.onC("Soldat/"), home.file("soldat/"),
+         home.file("soldat/")},
+        {"", "~", "", home.path() + "/", home.path() + "/"},
+        {"", "~other/soldat", "", "~other/soldat/", "~other/soldat/"},
+        {"", "soldat", "", "soldat\\", "soldat/"},
     };
-    for (const auto& [typed, saved] : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + (c.typed ? c.typed : "(as shown)"));
         COptionsDlg dialog;
         dialog.m_strDefaultNick = "Major";
         dialog.m_bBackupLogFiles = TRUE;
-        dialog.m_strSoldatDir = typed;
+        dialog.m_strSoldatDir = c.setting;
         const INT_PTR result = RunOptions(dialog, [&] {
+            EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), c.shown.c_str());
+            if (c.typed) Type(dialog, IDC_SOLDAT_DIR, c.typed);
             Click(dialog, IDC_SAVE);
-            EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), saved) << typed;
+            EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), c.shownAfterSave.c_str());
         });
-        EXPECT_EQ(result, IDOK) << typed;
-        EXPECT_EQ(dialog.m_strSoldatDir, saved);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dialog.m_strSoldatDir, c.saved.c_str());
         EXPECT_EQ(dialog.m_bBackupLogFiles, TRUE);
         EXPECT_EQ(dialog.m_bJoinMultiple, FALSE);
     }
@@ -106,12 +130,12 @@ TEST(OptionsDlg, BrowsingChangesOnlyTheDirectory)
 {
     COptionsDlg dialog;
     dialog.m_strDefaultNick = "Major";
-    dialog.m_strSoldatDir = "C:\\Soldat\\";
+    dialog.m_strSoldatDir = "/opt/soldat/";
     const INT_PTR result = RunOptions(dialog, [&] {
         Type(dialog, IDC_DEFAULT_NICK, "Typed");
         SetNextFolder(std::nullopt);
         Click(dialog, IDC_BROWSE);
-        EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), "C:\\Soldat\\");
+        EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), "/opt/soldat/");
         SetNextFolder(CString("/games/Soldat"));
         Click(dialog, IDC_BROWSE);
         EXPECT_EQ(Text(dialog, IDC_SOLDAT_DIR), "/games/Soldat/");

@@ -51,9 +51,9 @@ class Engine:
 
     def fill(self):
         game = os.path.join(self.folder, "game")
-        # A fixed last day: the README's pictures come out the same on any day.
-        run([GENERATE, game, "--seed", "22", "--players", "24", "--sessions", "16",
-             "--demos", "0", "--end", "2026-11-30"], self.environment)
+        # The README's sample, with its fixed last day: the README's pictures show the
+        # numbers of its commands and come out the same on any day.
+        run([GENERATE, game, "--seed", "7", "--end", "2026-11-30"], self.environment)
         run([STATS] + self.options + ["init-db"], self.environment)
         run([STATS] + self.options + ["import", game, "--no-backup"], self.environment)
 

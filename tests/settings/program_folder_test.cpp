@@ -1,5 +1,5 @@
 // The program's folder: which one is taken, and how it is laid out.
-#include "app/program_folder.h"
+#include "settings/program_folder.h"
 
 #include <gtest/gtest.h>
 

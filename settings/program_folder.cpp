@@ -1,4 +1,4 @@
-#include "app/program_folder.h"
+#include "settings/program_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,19 +81,29 @@ CString InstalledDataFolder()
     return CString(fs::path(programs.str()).parent_path().string().c_str()) + "/share/fragora";
 }
 
+std::optional<CString> MakeProgramDatabase(const CString& folder)
+{
+    const fs::path target(folder.str());
+    std::error_code error;
+    if (!MakePrivateFolders(target, error))
+        return "Cannot make the folder " + folder + ": " + error.message().c_str();
+    const fs::path database = target / kDatabaseFileName;
+    if (CreateKillDatabase(database.string().c_str()) == DatabaseCreation::Failed) {
+        return CString("Cannot make the empty database ") + database.c_str() +
+               " (is the ODBC driver SQLite3 installed?)";
+    }
+    return std::nullopt;
+}
+
 std::vector<CString> LayOutProgramFolder(const CString& folder, const CString& dataFolder)
 {
     std::vector<CString> problems;
     const fs::path target(folder.str());
     std::error_code error;
-    if (!MakePrivateFolders(target, error)) {
-        problems.push_back("Cannot make the folder " + folder + ": " + error.message().c_str());
-        return problems;
-    }
-    const fs::path database = target / kDatabaseFileName;
-    if (CreateKillDatabase(database.string().c_str()) == DatabaseCreation::Failed) {
-        problems.push_back(CString("Cannot make the empty database ") + database.c_str() +
-                           " (is the ODBC driver SQLite3 installed?)");
+    if (const std::optional<CString> problem = MakeProgramDatabase(folder)) {
+        problems.push_back(*problem);
+        // Without the folder nothing else can be put in it.
+        if (!fs::is_directory(target, error)) return problems;
     }
     for (const char* name : {kFontFileName, kReadmeFileName}) {
         const fs::path source = fs::path(dataFolder.str()) / name;

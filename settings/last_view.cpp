@@ -1,4 +1,4 @@
-#include "app/last_view.h"
+#include "settings/last_view.h"
 
 #include <cstdio>
 #include <string>

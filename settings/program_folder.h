@@ -2,6 +2,7 @@
 // data source template and tool log, whatever folder it was started from.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/text_string.h"
@@ -20,6 +21,10 @@ CString ProgramFolder();
 // The data installed with the program: share/fragora beside the program file's bin/
 // folder (in the build tree, the program's folder of the build has the same neighbour).
 CString InstalledDataFolder();
+
+// Makes `folder` and, unless a file is there already, its empty database (made from the
+// schema). Returns why it could not; nothing when both are there.
+std::optional<CString> MakeProgramDatabase(const CString& folder);
 
 // Makes `folder` and whatever it lacks of the empty database (made from the schema; a
 // file already there is never touched), the font and the readme (copied from

@@ -190,9 +190,7 @@ BOOL CFragoraDlg::OnInitDialog()
     EnableControls(FALSE);
     // Everything that reads the database runs on a worker, so the window paints at once.
     StartWorker(OpeningThreadProc);
-    // No focus yet: every control is disabled, and the first run's end gives it
-    // to the winner box (the first tab stop left enabled would be a list).
-    return FALSE;
+    return TRUE;
 }
 
 void CFragoraDlg::RestoreLastView()

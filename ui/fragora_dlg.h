@@ -276,6 +276,7 @@ private:
     CString m_strRestoreWinner;
     CString m_strRestoreLoser;
     bool m_bViewRestored = false;  // the view came back and is kept at the close
+    bool m_bOpened = false;        // the opening's first run has ended
     std::unique_ptr<CFolderWatch> m_killLogWatch;
     std::atomic<bool> m_bImportWaiting{false};  // a write came while the window was busy
     int m_nSideDialogs = 0;

@@ -264,8 +264,11 @@ void CFragoraDlg::ComputeStatistics()
     m_strRunSummary.Empty();
     EnableControls(TRUE);
     // The focus stays where the user put it; the run's own choice is for a
-    // window whose focused control went away (a list hidden by the mode switch).
-    if (!HasFocusedControl()) GotoDlgCtrl(m_pFocusAfter);
+    // window whose focused control went away (a list hidden by the mode switch),
+    // and for the window's opening, while which every control was disabled and
+    // the toolkit put the focus into the first one left, a list.
+    if (!m_bOpened || !HasFocusedControl()) GotoDlgCtrl(m_pFocusAfter);
+    m_bOpened = true;
 }
 
 void CFragoraDlg::ComputeWeaponStatistics(const StatisticsFilter& filter)

@@ -76,6 +76,9 @@ TEST(ImportRun, ClosingDuringAnImportAsksThenAbortsAndClosesOnceTheRunHasEnded)
         TakeShownMessageBoxes();
         SetNextMessageBoxAnswer(IDNO);
         Click(dlg, IDC_IMPORT);
+        dlg.GetWidget()->close();
+        EXPECT_FALSE(dlg.m_bAbort);
+        // Escape never ends the main window, so it asks nothing, running or not.
         PressKey(dlg, Qt::Key_Escape);
         EXPECT_FALSE(dlg.m_bAbort);
         SetNextMessageBoxAnswer(IDYES);

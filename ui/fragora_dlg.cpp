@@ -145,7 +145,6 @@ void CFragoraDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_PROGRESS, m_progress);
     DDX_Control(pDX, IDC_WEAPONS, m_listWeapons);
     DDX_Control(pDX, IDC_TOTAL, m_listTotal);
-    DDX_Control(pDX, IDC_RATING, m_staticRating);
     DDX_Check(pDX, IDC_FILTER_WINNER, m_bFilterWinner);
     DDX_Check(pDX, IDC_FILTER_LOSER, m_bFilterLoser);
     DDX_Check(pDX, IDC_FILTER_TIME, m_bFilterTime);
@@ -209,7 +208,6 @@ void CFragoraDlg::RestoreLastView()
         Button(IDC_MODE_ENEMIES).SetCheck(BST_CHECKED);
         m_listWeapons.ShowWindow(SW_HIDE);
         m_listTotal.ShowWindow(SW_HIDE);
-        m_staticRating.ShowWindow(SW_HIDE);
         m_listEnemies.ShowWindow(SW_SHOW);
     }
     if (view.place) {
@@ -676,7 +674,6 @@ void CFragoraDlg::OnModeChanged()
         GotoDlgCtrl(GetDlgItem(weapons ? IDC_MODE_WEAPONS : IDC_MODE_ENEMIES));
     m_listWeapons.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
     m_listTotal.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
-    m_staticRating.ShowWindow(weapons ? SW_SHOW : SW_HIDE);
     m_listEnemies.ShowWindow(enemies ? SW_SHOW : SW_HIDE);
     UpdateData(TRUE);
     if (enemies) m_bFilterWinner = TRUE;

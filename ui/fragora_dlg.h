@@ -55,7 +55,6 @@ enum MainWindowControl : int {
     IDC_MODE_WEAPONS = 1018,
     IDC_TIME_TO_LABEL = 1019,
     IDC_MODE_ENEMIES = 1021,
-    IDC_RATING = 1022,
 };
 
 // Commands of the lists' context menus and of the window's keys.
@@ -167,8 +166,6 @@ public:
     CTextProgressCtrl m_progress;
     CSortListCtrl m_listWeapons;
     CSortListCtrl m_listTotal;
-    // The winner's rating over the time range, under the total row.
-    CStatic m_staticRating;
     CSortListCtrl m_listEnemies;
     BOOL m_bFilterWinner = FALSE;
     BOOL m_bFilterLoser = FALSE;
@@ -238,8 +235,6 @@ private:
 
     // Statistics branches of ComputeStatistics.
     void ComputeWeaponStatistics(const StatisticsFilter& filter);
-    // "Rating 1623 ± 41 from 812 fights" of the filter's winner over its time range.
-    CString RatingLine(const StatisticsFilter& filter);
     void ComputeTopEnemies(const StatisticsFilter& filter);
 
     // The caption a run or action ends with, said to screen readers as well: the

@@ -8,7 +8,6 @@
 #include "platform/window/message_box.h"
 #include "platform/window/ui_thread.h"
 #include "stats/nick_lists.h"
-#include "stats/player_rating.h"
 #include "stats/top_enemies.h"
 #include "stats/weapon_stats.h"
 #include "ui/fragora_dlg.h"
@@ -236,7 +235,6 @@ void CFragoraDlg::ClearWeaponStats()
         for (int column = kWinnerCount; column <= kSkill; ++column)
             m_listTotal.SetItemText(0, column, "");
         m_listTotal.SetItemData(0, kNoValuesColour);
-        m_staticRating.SetWindowText("");
     });
 }
 
@@ -282,18 +280,6 @@ void CFragoraDlg::ComputeWeaponStatistics(const StatisticsFilter& filter)
         SetCountCells(m_listTotal, 0, weapons.total);
         m_listWeapons.SortColumn(kSortKey, FALSE, 0, -1, FALSE);
     });
-    m_staticRating.SetWindowText(filter.byWinner ? RatingLine(filter) : CString());
-}
-
-CString CFragoraDlg::RatingLine(const StatisticsFilter& filter)
-{
-    StatisticsFilter range = filter;
-    range.byWinner = range.byLoser = false;
-    const auto strengths = ComputePlayerStrengths(theKillDb, range);
-    if (!strengths) return CString();
-    const PlayerStrength strength = StrengthOf(*strengths, filter.winner);
-    return "Rating " + RatingText(strength.rating) + " \xB1 " + RatingText(strength.uncertainty) +
-           FormatString(" from %lld fights", strength.fights);
 }
 
 void CFragoraDlg::ComputeTopEnemies(const StatisticsFilter& filter)

@@ -14,7 +14,6 @@
 
 #include "platform/profile_file.h"
 #include "platform/window/test_seams.h"
-#include "stats/player_rating.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -65,16 +64,9 @@ TEST(FragoraDlgHandlers, TopEnemiesKeepTheWinnerFilterOn)
     MainWindowFixture window;
     InsertDuel(window.database());
     window.Run([](CFragoraDlg& dlg) {
-        // The winner's rating over the range beside his total: Major won three of four.
-        ASSERT_TRUE(WaitUntilIdle(dlg));
-        const PlayerStrength major = FitStrengths(2, {{1, 0, 3}, {0, 1, 1}})[1];
-        EXPECT_EQ(dlg.m_staticRating.GetWindowText(),
-                  "Rating " + RatingText(major.rating) + " \xB1 " +
-                      RatingText(major.uncertainty) + " from 4 fights");
         Click(dlg, IDC_FILTER_WINNER);
         EXPECT_FALSE(dlg.m_bFilterWinner);
         ASSERT_TRUE(WaitUntilIdle(dlg));
-        EXPECT_EQ(dlg.m_staticRating.GetWindowText(), "");
         EXPECT_FALSE(ControlWidget(dlg, IDC_WINNER)->isEnabled());
 
         Click(dlg, IDC_MODE_ENEMIES);
@@ -83,7 +75,6 @@ TEST(FragoraDlgHandlers, TopEnemiesKeepTheWinnerFilterOn)
         EXPECT_TRUE(dlg.m_listEnemies.IsWindowVisible());
         EXPECT_FALSE(dlg.m_listWeapons.IsWindowVisible());
         EXPECT_FALSE(dlg.m_listTotal.IsWindowVisible());
-        EXPECT_FALSE(dlg.m_staticRating.IsWindowVisible());
         EXPECT_EQ(dlg.m_pFocusAfter, &dlg.m_cbWinner);
         ASSERT_TRUE(WaitUntilIdle(dlg));
         EXPECT_FALSE(ControlWidget(dlg, IDC_FILTER_LOSER)->isEnabled());
@@ -576,7 +567,6 @@ TEST(FragoraDlgHandlers, ScreenReadersNameEveryControlAndTheirActionsClick)
             {IDC_WEAPONS, "Weapon statistics"},
             {IDC_ENEMIES, "Top enemies"},
             {IDC_TOTAL, "Total"},
-            {IDC_RATING, "Rating"},
             {IDC_IMPORT, "Import"},
             {IDC_REPLAY, "Replay"},
             {IDC_OPTIONS, "Options"},

@@ -135,7 +135,6 @@ TEST(FragoraDlgOpening, OpensWithItsLayoutAndIsIdleAfterTheFirstRun)
         }
         EXPECT_TRUE(dlg.m_listWeapons.IsWindowVisible());
         EXPECT_TRUE(dlg.m_listTotal.IsWindowVisible());
-        EXPECT_TRUE(dlg.m_staticRating.IsWindowVisible());
         EXPECT_FALSE(dlg.m_listEnemies.IsWindowVisible());
 
         for (int id : {IDC_TIME_FROM, IDC_TIME_TO}) {

@@ -158,7 +158,7 @@ TEST(StatsCommandLine, EachCommandsHelpListsTheOptionsItTakesAndNoOther)
         if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ')
             commands.push_back(line.substr(2, line.find(' ', 2) - 2));
     }
-    ASSERT_EQ(commands.size(), 8u) << general;
+    ASSERT_EQ(commands.size(), 9u) << general;
     std::vector<std::string> every;
     for (const std::string& command : commands) {
         for (const std::string& option : ListedOptions(CommandUsage(command)))

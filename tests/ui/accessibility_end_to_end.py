@@ -339,7 +339,7 @@ class EndToEnd(unittest.TestCase):
 
     @staticmethod
     def focus_window():
-        window_id = subprocess.run(["xdotool", "search", "--name", "^Fragora$"], check=True,
+        window_id = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Fragora$"], check=True,
                                    capture_output=True, text=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
         return window_id
@@ -408,7 +408,7 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(second.wait(timeout=LIMIT), 0)
         time.sleep(2)  # room for a window that should not come
         self.assertIsNone(self.program.poll(), "Escape ended the program")
-        windows = subprocess.run(["xdotool", "search", "--name", "^Fragora$"],
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Fragora$"],
                                  capture_output=True, text=True).stdout.split()
         self.assertEqual(len(windows), 1)
 
